@@ -1,0 +1,40 @@
+#!/bin/bash
+# Runs the Windows program's tests under Wine, inside a fresh sandbox in the build tree:
+# its own HOME, XDG folders, TMPDIR and Wine prefix (the same ones cmake/testing.cmake gives
+# every test command). The prefix's z: drive, which maps "/", is removed; p: maps the build
+# tree, so a fault in a Windows test can reach nothing else of the Linux file system.
+set -euo pipefail
+
+build="$(cd "${1:-build/windows}" && pwd)"
+sandbox="$build/sandbox"
+
+if [ -z "${SMETKO_INSIDE_XVFB:-}" ]; then
+    export SMETKO_INSIDE_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+fi
+
+if [ -d "$sandbox" ]; then
+    chmod -R u+rwX "$sandbox" 2>/dev/null || true
+    rm -rf "$sandbox"
+fi
+mkdir -p "$sandbox"/{home/.config,home/.local/share,home/.cache,run,tmp,wineprefix}
+chmod 700 "$sandbox/run"
+
+export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/home/.config"
+export XDG_DATA_HOME="$sandbox/home/.local/share" XDG_CACHE_HOME="$sandbox/home/.cache"
+export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp" SMETKO_SANDBOX="$sandbox"
+export WINEPREFIX="$sandbox/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+
+# Server and prefix first, detached from ctest's pipes (else every test waits for them).
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >"$sandbox/wineboot.log" 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+rm -f "$WINEPREFIX/dosdevices/z:"
+ln -sfn "$build" "$WINEPREFIX/dosdevices/p:"
+
+cd "$build"
+ctest --output-on-failure -j1 "${@:2}"

@@ -1,0 +1,16 @@
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/process_linux.h"
+#include "platform/platform.h"
+
+namespace smetko::platform {
+
+std::unique_ptr<SettingsStore> openSettingsStore() {
+    return std::make_unique<IniSettingsStore>(IniSettingsStore::defaultPath());
+}
+
+std::unique_ptr<ProcessServices> processServices(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return std::make_unique<LinuxProcess>(std::move(arguments), LinuxProcess::defaultLockFolder());
+}
+
+}  // namespace smetko::platform

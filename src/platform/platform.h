@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/process.h"
+#include "settings/settings_store.h"
+
+// Builds the services of the system the program was compiled for.
+namespace smetko::platform {
+
+// The user's settings store: the registry on Windows, an INI file on Linux.
+std::unique_ptr<SettingsStore> openSettingsStore();
+
+// argc/argv are used where the system hands the arguments over that way (Linux); Windows
+// reads its own command line.
+std::unique_ptr<ProcessServices> processServices(int argc, char** argv);
+
+}  // namespace smetko::platform

@@ -1,0 +1,48 @@
+#include "startup/basMain.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "settings/apply_profile.h"
+#include "settings/encodings.h"
+#include "settings/schema.h"
+
+namespace smetko::basMain {
+namespace {
+
+std::string lowerCased(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    });
+    return text;
+}
+
+std::optional<std::string_view> profileForSwitch(std::string_view argument) {
+    if (argument == "/u1") return schema::section::User1;
+    if (argument == "/u2") return schema::section::User2;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Main(ProcessServices& process, SettingsStore& store, FormOpener& forms) {
+    if (process.earlierInstanceRunning()) return;
+
+    const auto profile = profileForSwitch(lowerCased(process.argumentText()));
+    if (!profile) {
+        forms.show(FormId::frmSplash);
+        return;
+    }
+    using namespace schema;
+    const bool everyStart = encoding::readTruth(store.readSetting(section::Prog, key::StartP1));
+    if (!everyStart &&
+        store.readSetting(section::Prog, key::Naposledy) == process.todayDateText()) {
+        return;
+    }
+    // A working section that could not be filled would run whatever an earlier run left there.
+    if (!applyProfile(store, *profile, ProfileForm::Startup)) return;
+    forms.show(FormId::frmGoStart);
+}
+
+}  // namespace smetko::basMain

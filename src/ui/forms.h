@@ -1,0 +1,24 @@
+#pragma once
+
+namespace smetko {
+
+// The program's windows, by the names they carry throughout.
+enum class FormId {
+    frmSplash,
+    frmMain,
+    frmNaS,
+    frmUNaS,
+    frmNastaveni,
+    frmGo,
+    frmGoStart,
+    frmAbout,
+};
+
+// Opens a window, not modal: it is built, loads itself and shows, and the call returns.
+class FormOpener {
+public:
+    virtual ~FormOpener() = default;
+    virtual void show(FormId form) = 0;
+};
+
+}  // namespace smetko

@@ -1,0 +1,107 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/linux/ini_settings_store.h"
+#include "platform/platform.h"
+#include "support/sandbox.h"
+
+namespace smetko {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class IniStoreTest : public ::testing::Test {
+protected:
+    test::Sandbox sandbox;
+    std::string path = sandbox.path("home/.config/Smetko/Smetko.ini");
+};
+
+TEST_F(IniStoreTest, LivesInTheConfigFolderWithOneGroupPerSection) {
+    EXPECT_EQ(IniSettingsStore::defaultPath(), path);
+    auto store = platform::openSettingsStore();
+    ASSERT_TRUE(store->writeSetting("User1", "Jmeno", "Týden"));
+    ASSERT_TRUE(store->writeSetting("User1", "UserF", ""));
+    const std::string ini = contentOf(path);
+    EXPECT_NE(ini.find("[User1]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Jmeno=Týden"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("UserF="), std::string::npos) << "an empty value is stored, present\n" << ini;
+}
+
+TEST_F(IniStoreTest, MalformedOrForeignFilesReadEmptyAndNeverStopTheProgram) {
+    const char* const files[] = {
+        "\x01\x02\xff\xfe garbage\n[[[\n=\n",
+        "[Temp]\nDir=a, b\nTemp=@ByteArray(x)\n",  // a list and a byte array: not texts
+    };
+    for (const char* content : files) {
+        SCOPED_TRACE(content);
+        writeFile(path, content);
+        IniSettingsStore store(path);
+        EXPECT_EQ(store.readSetting("Temp", "Dir"), "");
+        EXPECT_EQ(store.readSetting("Temp", "Temp"), "");
+        EXPECT_EQ(store.readSetting("Prog", "Naposledy"), "");
+        // The damaged file does not keep settings from being saved again.
+        EXPECT_TRUE(store.writeSetting("Prog", "Naposledy", "dnes"));
+        EXPECT_EQ(IniSettingsStore(path).readSetting("Prog", "Naposledy"), "dnes");
+    }
+}
+
+TEST_F(IniStoreTest, HandEditedTextsReadAsWritten) {
+    writeFile(path, "[Prog]\nStartP1=True\nNaposledy=13.12.2026\n[User2]\nJmeno=\"Večer\"\n");
+    IniSettingsStore store(path);
+    EXPECT_EQ(store.readSetting("Prog", "StartP1"), "True");
+    EXPECT_EQ(store.readSetting("Prog", "Naposledy"), "13.12.2026");
+    EXPECT_EQ(store.readSetting("User2", "Jmeno"), "Večer");
+}
+
+TEST_F(IniStoreTest, FailedWriteIsReportedAndLeavesTheOldValue) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    IniSettingsStore store(path);
+    ASSERT_TRUE(store.writeSetting("Prog", "Naposledy", "old"));
+    const std::string folder = fs::path(path).parent_path();
+    chmod(folder.c_str(), 0500);
+    EXPECT_FALSE(store.writeSetting("Prog", "Naposledy", "new"));
+    EXPECT_EQ(IniSettingsStore(path).readSetting("Prog", "Naposledy"), "old");
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(contentOf(path).find("new"), std::string::npos);
+}
+
+TEST_F(IniStoreTest, UnwritableLocationIsReportedEvenForRoot) {
+    // A file where the folder should be: no permission bit can make this writable.
+    writeFile(sandbox.path("blocked"), "not a folder");
+    IniSettingsStore store(sandbox.path("blocked/Smetko.ini"));
+    EXPECT_FALSE(store.writeSetting("Prog", "Naposledy", "new"));
+    EXPECT_EQ(store.readSetting("Prog", "Naposledy"), "");
+}
+
+TEST_F(IniStoreTest, EachWriteReplacesTheFileWhole) {
+    IniSettingsStore store(path);
+    ASSERT_TRUE(store.writeSetting("Temp", "Temp", "1"));
+    struct stat before{};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(store.writeSetting("Temp", "Dok", "1"));
+    struct stat after{};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    // A new inode: the file was written beside and renamed over, never rewritten in place.
+    EXPECT_NE(before.st_ino, after.st_ino);
+}
+
+}  // namespace
+}  // namespace smetko

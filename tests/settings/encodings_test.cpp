@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "settings/encodings.h"
+
+namespace smetko::encoding {
+namespace {
+
+struct ReadCase {
+    const char* text;
+    bool flag;   // readFlag, and readCheckState == Ticked
+    bool truth;  // readTruth
+};
+
+// What the program writes, and what it meets in a store it did not write alone.
+constexpr ReadCase kReadCases[] = {
+    {.text = "1", .flag = true, .truth = false},
+    {.text = "0", .flag = false, .truth = false},
+    {.text = "", .flag = false, .truth = false},
+    {.text = " 1 ", .flag = true, .truth = false},
+    {.text = "01", .flag = true, .truth = false},
+    {.text = "+1", .flag = true, .truth = false},
+    {.text = "2", .flag = false, .truth = false},
+    {.text = "-1", .flag = false, .truth = false},
+    {.text = "1x", .flag = false, .truth = false},
+    {.text = "1.5", .flag = false, .truth = false},
+    {.text = "99999999999999999999999", .flag = false, .truth = false},
+    {.text = "ano", .flag = false, .truth = false},
+    {.text = "True", .flag = false, .truth = true},
+    {.text = "true", .flag = false, .truth = false},
+    {.text = "TRUE", .flag = false, .truth = false},
+    {.text = "False", .flag = false, .truth = false},
+    {.text = "Pravda", .flag = false, .truth = false},
+};
+
+TEST(Encodings, ReadsEveryTextWithoutFailing) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+        EXPECT_EQ(readFlag(c.text), c.flag);
+        EXPECT_EQ(readCheckState(c.text), c.flag ? CheckState::Ticked : CheckState::Cleared);
+        EXPECT_EQ(readTruth(c.text), c.truth);
+    }
+}
+
+TEST(Encodings, WritesTheProgramsOwnTextsAndReadsThemBack) {
+    EXPECT_EQ(writeFlag(true), "1");
+    EXPECT_EQ(writeFlag(false), "0");
+    EXPECT_EQ(writeCheckState(CheckState::Ticked), "1");
+    EXPECT_EQ(writeCheckState(CheckState::Cleared), "0");
+    EXPECT_EQ(writeTruth(true), "True");
+    EXPECT_EQ(writeTruth(false), "False");
+    for (const bool value : {true, false}) {
+        EXPECT_EQ(readFlag(writeFlag(value)), value);
+        EXPECT_EQ(readTruth(writeTruth(value)), value);
+    }
+}
+
+}  // namespace
+}  // namespace smetko::encoding

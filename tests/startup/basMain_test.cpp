@@ -1,0 +1,152 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/platform.h"
+#include "startup/basMain.h"
+#include "support/forms_log.h"
+#include "support/recording_store.h"
+#include "support/sandbox.h"
+
+namespace smetko {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kToday = "13. 12. 2026";
+
+// The process as a test wants it: its arguments, its date, another instance or not.
+class ScriptedProcess final : public ProcessServices {
+public:
+    bool earlierInstanceRunning() override { return earlier; }
+    std::string argumentText() override {
+        argumentsRead = true;
+        return arguments;
+    }
+    std::string programFolder() override { return "."; }
+    std::string todayDateText() override { return kToday; }
+
+    bool earlier = false;
+    bool argumentsRead = false;
+    std::string arguments;
+};
+
+class MainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        real->writeSetting("User1", "Temp", "profile1");
+        real->writeSetting("User1", "Zap", "0");
+        real->writeSetting("User2", "Temp", "profile2");
+        real->writeSetting("Temp", "Temp", "before");
+    }
+
+    void run(std::string arguments) {
+        process.arguments = std::move(arguments);
+        basMain::Main(process, store, forms);
+    }
+
+    test::Sandbox sandbox;
+    std::unique_ptr<SettingsStore> real = platform::openSettingsStore();
+    test::RecordingStore store{*real};
+    ScriptedProcess process;
+    test::FormsLog forms;
+};
+
+TEST_F(MainTest, ArgumentTextChoosesTheWindowAndProfile) {
+    struct Case {
+        const char* arguments;
+        std::optional<const char*> profileCopied;  // working "Temp" after Main, when a run starts
+    };
+    const Case cases[] = {
+        {.arguments = "/u1", .profileCopied = "profile1"},
+        {.arguments = "/U1", .profileCopied = "profile1"},
+        {.arguments = "/u2", .profileCopied = "profile2"},
+        {.arguments = "/U2", .profileCopied = "profile2"},
+        {.arguments = "/u3", .profileCopied = std::nullopt},
+        {.arguments = "u1", .profileCopied = std::nullopt},
+        {.arguments = "/u1 /u2", .profileCopied = std::nullopt},
+        {.arguments = " /u1", .profileCopied = std::nullopt},
+        {.arguments = "", .profileCopied = std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("arguments \"") + c.arguments + "\"");
+        real->writeSetting("Temp", "Temp", "before");
+        store.writes.clear();
+        forms.shown.clear();
+        run(c.arguments);
+        if (c.profileCopied) {
+            EXPECT_THAT(forms.shown, ElementsAre(FormId::frmGoStart));
+            EXPECT_EQ(real->readSetting("Temp", "Temp"), *c.profileCopied);
+            EXPECT_EQ(store.writes.size(), 6u);
+        } else {
+            EXPECT_THAT(forms.shown, ElementsAre(FormId::frmSplash));
+            EXPECT_THAT(store.writes, IsEmpty());
+        }
+    }
+}
+
+TEST_F(MainTest, OnceADayRuleComparesTheLastRunWithToday) {
+    struct Case {
+        const char* startP1;    // nullptr: absent
+        const char* naposledy;  // nullptr: absent
+        bool runs;
+    };
+    const Case cases[] = {
+        {.startP1 = "False", .naposledy = kToday, .runs = false},
+        {.startP1 = "False", .naposledy = "12. 12. 2026", .runs = true},
+        {.startP1 = "False", .naposledy = nullptr, .runs = true},
+        {.startP1 = "False", .naposledy = "", .runs = true},
+        {.startP1 = "False", .naposledy = "13.12.2026", .runs = true},  // another date form
+        {.startP1 = nullptr, .naposledy = kToday, .runs = false},      // absent reads as false
+        {.startP1 = "true", .naposledy = kToday, .runs = false},       // only "True" is true
+        {.startP1 = "True", .naposledy = kToday, .runs = true},
+        {.startP1 = "True", .naposledy = nullptr, .runs = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "StartP1 " << (c.startP1 ? c.startP1 : "absent")
+                                        << ", Naposledy " << (c.naposledy ? c.naposledy : "absent"));
+        test::Sandbox fresh;  // absent keys need a store of their own
+        auto freshStore = platform::openSettingsStore();
+        freshStore->writeSetting("User2", "Temp", "profile2");
+        if (c.startP1) freshStore->writeSetting("Prog", "StartP1", c.startP1);
+        if (c.naposledy) freshStore->writeSetting("Prog", "Naposledy", c.naposledy);
+        test::RecordingStore recording(*freshStore);
+        test::FormsLog shown;
+        process.arguments = "/u2";
+        basMain::Main(process, recording, shown);
+        if (c.runs) {
+            EXPECT_THAT(shown.shown, ElementsAre(FormId::frmGoStart));
+            EXPECT_EQ(freshStore->readSetting("Temp", "Temp"), "profile2");
+        } else {
+            EXPECT_THAT(shown.shown, IsEmpty());
+            EXPECT_THAT(recording.writes, IsEmpty());
+        }
+    }
+}
+
+TEST_F(MainTest, SwitchedOffProfileStillRunsAtStartup) {
+    run("/u1");  // "Zap" of User1 is "0"
+    EXPECT_THAT(forms.shown, ElementsAre(FormId::frmGoStart));
+    EXPECT_EQ(real->readSetting("Temp", "Temp"), "profile1");
+}
+
+TEST_F(MainTest, SecondInstanceEndsAtOnceTouchingNothing) {
+    process.earlier = true;
+    for (const char* arguments : {"/u1", ""}) {
+        run(arguments);
+        EXPECT_THAT(forms.shown, IsEmpty());
+        EXPECT_THAT(store.writes, IsEmpty());
+        EXPECT_FALSE(process.argumentsRead);
+    }
+}
+
+TEST_F(MainTest, NoRunWhenTheWorkingSectionCannotBeWritten) {
+    store.failAfter = 3;
+    run("/u2");
+    EXPECT_THAT(forms.shown, IsEmpty());
+}
+
+}  // namespace
+}  // namespace smetko

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace smetko::test {
+
+// Runs the built program with the argument text in this process's (sandboxed) environment,
+// waits for it and gives its exit code; -1 when it could not be started or did not end in time.
+int runProgram(const std::string& arguments, int timeoutSeconds = 60);
+
+}  // namespace smetko::test
