@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/shell.h"
 #include "settings/settings_store.h"
 
 // Builds the services of the system the program was compiled for.
@@ -14,5 +16,11 @@ std::unique_ptr<SettingsStore> openSettingsStore();
 // argc/argv are used where the system hands the arguments over that way (Linux); Windows
 // reads its own command line.
 std::unique_ptr<ProcessServices> processServices(int argc, char** argv);
+
+// A new file-system object, as each run window makes one when it loads.
+std::unique_ptr<FileSystem> createFileSystem();
+
+// The desktop shell's services.
+std::unique_ptr<Shell> createShell();
 
 }  // namespace smetko::platform

@@ -1,5 +1,6 @@
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/process_linux.h"
+#include "platform/linux/shell_linux.h"
 #include "platform/platform.h"
 
 namespace smetko::platform {
@@ -12,5 +13,9 @@ std::unique_ptr<ProcessServices> processServices(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return std::make_unique<LinuxProcess>(std::move(arguments), LinuxProcess::defaultLockFolder());
 }
+
+std::unique_ptr<FileSystem> createFileSystem() { return std::make_unique<LinuxFileSystem>(); }
+
+std::unique_ptr<Shell> createShell() { return std::make_unique<LinuxShell>(); }
 
 }  // namespace smetko::platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace smetko {
+
+// A folder as the file-system object hands it out. Collections are gone through by callback,
+// reading the folder as they go, so memory does not grow with the number of items; an item may
+// be deleted while its folder is being gone through.
+class Folder {
+public:
+    virtual ~Folder() = default;
+
+    // Full path, without a final separator.
+    virtual const std::string& Path() const = 0;
+
+    // Every real folder lying directly in this one. Never a link, junction or other reparse
+    // point, and never the root of another mount: those are not entered.
+    virtual void SubFolders(const std::function<void(Folder&)>& each) = 0;
+
+    // The full path of every other item lying directly in this one: files, and links of any
+    // kind (which are leaves, deleted as themselves).
+    virtual void Files(const std::function<void(const std::string& path)>& each) = 0;
+};
+
+// How the last component of a path given to DeleteFolder or DeleteFile is read.
+enum class Naming {
+    Wildcards,  // "*" and "?" match; "*.*" matches every name, also one without a dot
+    Literal,    // the name as it stands (on Linux a name may hold "*" or "?")
+};
+
+// The file-system object: the one place where the program deletes anything. Rules kept by every
+// implementation: a link is never followed below the folder named, another mount is never
+// entered, an item in use stays, a failure skips the item and never turns into acting elsewhere.
+// Paths must be absolute; anything else fails.
+class FileSystem {
+public:
+    static constexpr int TemporaryFolder = 2;
+
+    virtual ~FileSystem() = default;
+
+    // The path (without final separator) of special folder 2, the temporary folder; nullopt for
+    // any other number or when the system has none.
+    virtual std::optional<std::string> GetSpecialFolder(int which) = 0;
+
+    // The folder at a full path, or nullptr when it is not an existing folder.
+    virtual std::unique_ptr<Folder> GetFolder(const std::string& path) = 0;
+
+    // Deletes each matching folder with all its content. Without force, items marked read-only
+    // (Linux: no owner write bit) stay, and so do the folders holding them. True when every
+    // match is gone and there was at least one.
+    virtual bool DeleteFolder(const std::string& path, bool force = false,
+                              Naming naming = Naming::Wildcards) = 0;
+
+    // Deletes each matching item that is not a folder, lying directly in the folder named.
+    // Without force, read-only files stay. True when every match is gone and there was one.
+    virtual bool DeleteFile(const std::string& path, bool force,
+                            Naming naming = Naming::Wildcards) = 0;
+
+    // The folder a cleaning step may empty, named by a text from the user or the system: its
+    // full path ending in the separator, or nullopt when the text is empty or relative, names
+    // nothing or not a folder, or names the root of a drive or file system, the user's home
+    // folder or a folder holding it.
+    virtual std::optional<std::string> folderToEmpty(std::string_view text) = 0;
+
+    // Marks the start of a cleaning step. Linux takes its picture of the items that running
+    // processes hold open, map or work in here; Windows refuses to delete those by itself.
+    virtual void beginStep() {}
+};
+
+}  // namespace smetko

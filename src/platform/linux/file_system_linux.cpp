@@ -1,0 +1,383 @@
+#include "platform/linux/file_system_linux.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cleaning/wildcard.h"
+#include "platform/linux/environment.h"
+
+namespace smetko {
+namespace {
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+class UniqueDir {
+public:
+    explicit UniqueDir(DIR* dir = nullptr) : dir_(dir) {}
+    ~UniqueDir() {
+        if (dir_ != nullptr) closedir(dir_);
+    }
+    UniqueDir(UniqueDir&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
+    UniqueDir& operator=(UniqueDir&&) = delete;
+    DIR* get() const { return dir_; }
+    int fd() const { return dirfd(dir_); }
+    explicit operator bool() const { return dir_ != nullptr; }
+
+private:
+    DIR* dir_;
+};
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+// A folder being emptied, open for reading and for *at calls.
+struct OpenFolder {
+    int fd;
+    std::uint64_t mount;  // mount id (or device number where the kernel gives no mount id)
+    bool ownerOnly;       // in the temporary folder: only the user's own items
+};
+
+struct Rules {
+    const ItemsInUse& inUse;
+    uid_t uid;
+    bool force;
+    dev_t tempDevice;
+    ino_t tempInode;
+};
+
+// Identity, mode and mount of an open folder (or of name in it, without following a link).
+struct Facts {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    std::uint64_t mount = 0;
+    bool mountRoot = false;
+};
+
+bool factsOf(int fd, const char* name, Facts& facts) {
+    struct statx data{};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+    if (statx(fd, name, flags, STATX_BASIC_STATS | STATX_MNT_ID, &data) != 0) return false;
+    facts.device = makedev(data.stx_dev_major, data.stx_dev_minor);
+    facts.inode = data.stx_ino;
+    facts.mode = data.stx_mode;
+    facts.owner = data.stx_uid;
+    facts.mount = (data.stx_mask & STATX_MNT_ID) != 0 ? data.stx_mnt_id : facts.device;
+    facts.mountRoot = (data.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                      (data.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return true;
+}
+
+// unlinkat, and when the folder refuses because it is read-only and the user's own, once more
+// with its owner write bit, which is then given back.
+bool unlinkIn(int folderFd, const char* name, int flags, uid_t uid) {
+    if (unlinkat(folderFd, name, flags) == 0) return true;
+    if (errno != EACCES && errno != EPERM) return false;
+    struct stat folder{};
+    if (fstat(folderFd, &folder) != 0 || folder.st_uid != uid || (folder.st_mode & S_IWUSR) != 0) {
+        return false;
+    }
+    if (fchmod(folderFd, (folder.st_mode & 07777) | S_IWUSR) != 0) return false;
+    const bool gone = unlinkat(folderFd, name, flags) == 0;
+    fchmod(folderFd, folder.st_mode & 07777);
+    return gone;
+}
+
+bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules);
+
+// Anything that is not a real folder: a file, a link of any kind (removed as itself), a device.
+bool removeOther(const OpenFolder& parent, const char* name, unsigned char type, ino_t inode,
+                 const Rules& rules) {
+    if (type == DT_SOCK || type == DT_FIFO || type == DT_DIR) return false;
+    const bool mustLook = type == DT_UNKNOWN || parent.ownerOnly || !rules.force ||
+                          rules.inUse.mayHold(inode);
+    if (mustLook) {
+        struct stat item{};
+        if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(item.st_mode) || S_ISSOCK(item.st_mode) || S_ISFIFO(item.st_mode)) return false;
+        if (parent.ownerOnly && item.st_uid != rules.uid) return false;
+        if (!rules.force && !S_ISLNK(item.st_mode) && (item.st_mode & S_IWUSR) == 0) return false;
+        if (rules.inUse.holds(item.st_dev, item.st_ino)) return false;
+    }
+    return unlinkIn(parent.fd, name, 0, rules.uid);
+}
+
+// Deletes every item in an open folder; true when it is empty afterwards.
+bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
+    bool allGone = true;
+    while (const dirent* entry = readdir(listing)) {
+        if (isDotOrDotDot(entry->d_name)) continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat item{};
+            if (fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
+                allGone = false;
+                continue;
+            }
+            type = S_ISDIR(item.st_mode) ? DT_DIR : DT_REG;
+        }
+        const bool gone = type == DT_DIR
+                              ? removeFolder(folder, entry->d_name, rules)
+                              : removeOther(folder, entry->d_name, type, entry->d_ino, rules);
+        allGone = allGone && gone;
+    }
+    return allGone;
+}
+
+// A real folder and all its content. Opened without following a link; never entered when it is
+// the root of another mount.
+bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules) {
+    UniqueFd fd(openat(parent.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const bool unreadable = !fd && errno == EACCES;
+    if (!fd && !unreadable) return false;
+    Facts facts;
+    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts) || !S_ISDIR(facts.mode)) return false;
+    if (facts.mountRoot || facts.mount != parent.mount) return false;
+    if (parent.ownerOnly && facts.owner != rules.uid) return false;
+    if (!rules.force && (facts.mode & S_IWUSR) == 0) return false;
+    const bool busy = rules.inUse.holds(facts.device, facts.inode);
+    if (unreadable) {
+        // Its content cannot be listed; only an empty one can go.
+        return !busy && unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.uid);
+    }
+    const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
+    UniqueDir listing(fdopendir(fd.get()));
+    if (!listing) return false;
+    fd.release();
+    const OpenFolder self{listing.fd(), facts.mount, parent.ownerOnly || inTemp};
+    if (!removeContent(self, listing.get(), rules) || busy) return false;
+    return unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.uid);
+}
+
+// Splits an absolute path into its folder and last name; false for anything else.
+bool splitPath(const std::string& path, std::string& folder, std::string& name) {
+    if (path.empty() || path.front() != '/') return false;
+    const std::size_t cut = path.find_last_of('/');
+    folder = cut == 0 ? std::string("/") : path.substr(0, cut);
+    name = path.substr(cut + 1);
+    return !name.empty() && name != "." && name != "..";
+}
+
+class LinuxFolder final : public Folder {
+public:
+    LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount)
+        : listing_(std::move(listing)), path_(std::move(path)), mount_(mount) {}
+
+    const std::string& Path() const override { return path_; }
+
+    void SubFolders(const std::function<void(Folder&)>& each) override {
+        rewinddir(listing_.get());
+        while (const dirent* entry = readdir(listing_.get())) {
+            if (isDotOrDotDot(entry->d_name) || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
+                continue;
+            }
+            UniqueFd fd(openat(listing_.fd(), entry->d_name,
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            Facts facts;
+            if (!fd || !factsOf(fd.get(), "", facts) || facts.mountRoot || facts.mount != mount_) {
+                continue;
+            }
+            UniqueDir child(fdopendir(fd.get()));
+            if (!child) continue;
+            fd.release();
+            LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount);
+            each(folder);
+        }
+    }
+
+    void Files(const std::function<void(const std::string&)>& each) override {
+        rewinddir(listing_.get());
+        while (const dirent* entry = readdir(listing_.get())) {
+            if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR) continue;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat item{};
+                if (fstatat(listing_.fd(), entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    S_ISDIR(item.st_mode)) {
+                    continue;
+                }
+            }
+            each(childPath(entry->d_name));
+        }
+    }
+
+private:
+    std::string childPath(const char* name) const {
+        return path_ == "/" ? "/" + std::string(name) : path_ + "/" + name;
+    }
+
+    UniqueDir listing_;
+    std::string path_;
+    std::uint64_t mount_;
+};
+
+}  // namespace
+
+void ItemsInUse::scan(const std::string& procRoot) {
+    inodes_.clear();
+    open_.clear();
+    mapped_.clear();
+    UniqueDir processes(opendir(procRoot.c_str()));
+    if (!processes) return;
+    const auto note = [this](const std::string& path) {
+        struct stat item{};
+        if (stat(path.c_str(), &item) != 0) return;
+        open_.emplace(item.st_dev, item.st_ino);
+        inodes_.insert(item.st_ino);
+    };
+    while (const dirent* entry = readdir(processes.get())) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const std::string base = procRoot + "/" + entry->d_name;
+        note(base + "/cwd");
+        if (UniqueDir fds(opendir((base + "/fd").c_str())); fds) {
+            while (const dirent* fd = readdir(fds.get())) {
+                if (!isDotOrDotDot(fd->d_name)) note(base + "/fd/" + fd->d_name);
+            }
+        }
+        if (FILE* maps = std::fopen((base + "/maps").c_str(), "re")) {
+            char line[4096 + 256];
+            while (std::fgets(line, sizeof line, maps) != nullptr) {
+                unsigned long long inode = 0;
+                if (std::sscanf(line, "%*s %*s %*s %*s %llu", &inode) == 1 && inode != 0) {
+                    mapped_.insert(static_cast<ino_t>(inode));
+                    inodes_.insert(static_cast<ino_t>(inode));
+                }
+            }
+            std::fclose(maps);
+        }
+    }
+}
+
+bool ItemsInUse::holds(dev_t device, ino_t inode) const {
+    return mapped_.contains(inode) || open_.contains({device, inode});
+}
+
+LinuxFileSystem::LinuxFileSystem(std::string procRoot)
+    : procRoot_(std::move(procRoot)), uid_(geteuid()) {
+    beginStep();
+}
+
+void LinuxFileSystem::beginStep() {
+    inUse_.scan(procRoot_);
+    tempFolder_ = resolved(linux_env::tempDir());
+}
+
+std::optional<std::string> LinuxFileSystem::GetSpecialFolder(int which) {
+    if (which != TemporaryFolder) return std::nullopt;
+    std::string folder = resolved(linux_env::tempDir());
+    if (folder.empty()) return std::nullopt;
+    return folder;
+}
+
+std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
+    if (path.empty() || path.front() != '/') return nullptr;
+    std::string clean = path;
+    while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+    UniqueFd fd(open(clean.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Facts facts;
+    if (!fd || !factsOf(fd.get(), "", facts)) return nullptr;
+    UniqueDir listing(fdopendir(fd.get()));
+    if (!listing) return nullptr;
+    fd.release();
+    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount);
+}
+
+bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
+    return deleteMatching(path, force, naming, true);
+}
+
+bool LinuxFileSystem::DeleteFile(const std::string& path, bool force, Naming naming) {
+    return deleteMatching(path, force, naming, false);
+}
+
+bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming naming,
+                                     bool folders) {
+    std::string folderPath, name;
+    if (!splitPath(path, folderPath, name)) return false;
+    // The folder part is literal and may be reached through links; below it nothing is followed.
+    UniqueDir listing(opendir(folderPath.c_str()));
+    Facts facts;
+    if (!listing || !factsOf(listing.fd(), "", facts)) return false;
+    struct stat temp{};
+    const bool haveTemp = !tempFolder_.empty() && stat(tempFolder_.c_str(), &temp) == 0;
+    const Rules rules{inUse_, uid_, force, haveTemp ? temp.st_dev : 0, haveTemp ? temp.st_ino : 0};
+    const std::string real = resolved(folderPath);
+    const bool inTemp = haveTemp && (real == tempFolder_ || real.starts_with(tempFolder_ + "/"));
+    const OpenFolder folder{listing.fd(), facts.mount, inTemp};
+
+    const auto removeOne = [&](const char* item, unsigned char type, ino_t inode) {
+        return type == DT_DIR ? removeFolder(folder, item, rules)
+                              : removeOther(folder, item, type, inode, rules);
+    };
+    const auto typeOf = [&](const char* item, unsigned char hint) -> int {
+        if (hint != DT_UNKNOWN) return hint;
+        struct stat data{};
+        if (fstatat(folder.fd, item, &data, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+        return S_ISDIR(data.st_mode) ? DT_DIR : DT_REG;
+    };
+
+    if (naming == Naming::Literal || !hasWildcards(name)) {
+        struct stat item{};
+        if (fstatat(folder.fd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(item.st_mode) != folders) return false;
+        const unsigned char type = S_ISDIR(item.st_mode)    ? DT_DIR
+                                   : S_ISSOCK(item.st_mode) ? DT_SOCK
+                                   : S_ISFIFO(item.st_mode) ? DT_FIFO
+                                                            : DT_REG;
+        return removeOne(name.c_str(), type, item.st_ino);
+    }
+    bool any = false, allGone = true;
+    while (const dirent* entry = readdir(listing.get())) {
+        if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
+        const int type = typeOf(entry->d_name, entry->d_type);
+        if (type < 0 || (type == DT_DIR) != folders) continue;
+        any = true;
+        allGone = removeOne(entry->d_name, static_cast<unsigned char>(type), entry->d_ino) && allGone;
+    }
+    return any && allGone;
+}
+
+std::optional<std::string> LinuxFileSystem::folderToEmpty(std::string_view text) {
+    if (text.empty() || text.front() != '/') return std::nullopt;
+    const std::string folder = resolved(std::string(text));
+    struct stat data{};
+    if (folder.empty() || folder == "/" || stat(folder.c_str(), &data) != 0 || !S_ISDIR(data.st_mode)) {
+        return std::nullopt;
+    }
+    const std::string home = resolved(linux_env::home());
+    if (!home.empty() && (home == folder || home.starts_with(folder + "/"))) return std::nullopt;
+    return folder + "/";
+}
+
+}  // namespace smetko

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/file_system_linux.h"
+#include "platform/shell.h"
+
+namespace smetko {
+
+// The freedesktop counterparts of the Windows shell services. Every location comes from the
+// environment (HOME, XDG_*) and the mount table is a file given here, so that all of it can be
+// pointed into a sandbox.
+class LinuxShell final : public Shell {
+public:
+    explicit LinuxShell(std::string mountTable = "/proc/self/mountinfo");
+
+    // InternetCache: $XDG_CACHE_HOME (default ~/.cache); Startup: $XDG_CONFIG_HOME/autostart.
+    std::optional<std::string> specialFolderPath(WindowHandle owner, SpecialFolder which) override;
+
+    // Replaces $XDG_DATA_HOME/recently-used.xbel, when there is one, by an empty list (written
+    // beside it and renamed over it, mode 0600) and empties $XDG_DATA_HOME/RecentDocuments.
+    void clearRecentDocuments() override;
+
+    // Empties the home trash and, on every real, writable mounted file system, $top/.Trash/$uid
+    // (only when .Trash is a real folder with the sticky bit) and $top/.Trash-$uid.
+    void emptyRecycleBins(WindowHandle owner) override;
+
+    // Desktops watch the trash folders themselves.
+    void updateRecycleBinIcon() override {}
+
+    // The trash folders that emptyRecycleBins empties, in that order.
+    std::vector<std::string> trashFolders() const;
+
+private:
+    void emptyTrash(const std::string& trash);
+
+    std::string mountTable_;
+    LinuxFileSystem fileSystem_;
+};
+
+}  // namespace smetko

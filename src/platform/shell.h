@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace smetko {
+
+// A native window handle, carried through the core without its system's type.
+using WindowHandle = std::uintptr_t;
+
+enum class SpecialFolder { InternetCache, Startup };
+
+// The desktop shell's services that the cleaning steps, the Startup entry and the folder choice
+// rely on.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // The folder's path as the shell reports it into a 260-character buffer: the text before the
+    // first NUL, or nullopt when the buffer comes back without one.
+    virtual std::optional<std::string> specialFolderPath(WindowHandle owner, SpecialFolder which) = 0;
+
+    // Clears the user's list of recent documents.
+    virtual void clearRecentDocuments() = 0;
+
+    // Empties the recycle bins of all drives without asking.
+    virtual void emptyRecycleBins(WindowHandle owner) = 0;
+
+    // Brings the recycle-bin icon up to date.
+    virtual void updateRecycleBinIcon() = 0;
+};
+
+}  // namespace smetko

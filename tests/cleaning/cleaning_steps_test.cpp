@@ -1,0 +1,143 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cleaning/cleaning_steps.h"
+#include "platform/platform.h"
+#include "support/logging_file_system.h"
+#include "support/sandbox.h"
+#include "support/system.h"
+#include "support/tree.h"
+
+namespace smetko {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using test::kSeparator;
+
+class CleaningStepsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto logging = std::make_unique<test::LoggingFileSystem>(platform::createFileSystem());
+        fileSystem = logging.get();
+        steps.loadFields(std::move(logging));
+        temp = steps.tempPath;
+        sandbox.requireInside(temp);
+        fillFolder(temp);
+        fillFolder(chosen);
+        fillFolder(cache);
+        shell.cachePath = cache;
+        steps.window = 42;
+    }
+
+    static void fillFolder(const std::string& folder) {
+        test::writeFile(folder + kSeparator + "file.txt");
+        test::writeFile(folder + kSeparator + "no-dot");
+        test::writeFile(folder + kSeparator + "readonly.txt");
+        test::makeReadOnly(folder + kSeparator + "readonly.txt");
+        test::writeFile(folder + kSeparator + "sub" + kSeparator + "deeper" + kSeparator + "x.bin");
+    }
+
+    void setFlags(const char* value) {
+        for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"}) store->writeSetting("Temp", key, value);
+    }
+
+    void runAll() {
+        steps.delTemp();
+        steps.delRecent();
+        steps.delInternet();
+        steps.delBins();
+        steps.delUserDir();
+    }
+
+    test::Sandbox sandbox;
+    std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
+    test::ShellLog shell;
+    CleaningSteps steps{*store, shell};
+    test::LoggingFileSystem* fileSystem = nullptr;
+    std::string temp;
+    std::string chosen = sandbox.path("chosen");
+    std::string cache = sandbox.path("cache");
+};
+
+TEST_F(CleaningStepsTest, LoadTakesTheTemporaryFolderAndTheChosenFolder) {
+    store->writeSetting("Temp", "UserF", chosen);
+    steps.loadFields(platform::createFileSystem());
+    EXPECT_EQ(steps.tempPath.back(), kSeparator);
+    EXPECT_EQ(steps.userFolder, chosen);
+}
+
+TEST_F(CleaningStepsTest, EveryStepWaitsForItsFlag) {
+    for (const char* off : {"0", "", "2", "ano"}) {
+        SCOPED_TRACE(off);
+        setFlags(off);
+        store->writeSetting("Temp", "UserF", chosen);
+        steps.userFolder = chosen;
+        runAll();
+        EXPECT_THAT(shell.calls, IsEmpty());
+        EXPECT_THAT(fileSystem->log, IsEmpty());
+        EXPECT_EQ(test::listing(chosen), "file.txt no-dot readonly.txt sub");
+    }
+}
+
+TEST_F(CleaningStepsTest, AllStepsOnEmptyTheirFoldersAndCallTheShell) {
+    setFlags("1");
+    steps.userFolder = chosen;  // without the final separator
+    runAll();
+    EXPECT_EQ(test::listing(temp), "");
+    EXPECT_EQ(test::listing(cache), "");
+    EXPECT_EQ(test::listing(chosen), "");
+    EXPECT_TRUE(test::exists(chosen));
+    EXPECT_THAT(shell.calls,
+                ElementsAre("clear recent", "cache path", "empty bins 42", "update bin icon"));
+    // The two folder-emptying steps: folders first, then files, both with force.
+    const std::string chosenFolder = chosen + kSeparator;
+    EXPECT_EQ(fileSystem->log.front(), "DeleteFolder " + temp + "* force");
+    EXPECT_EQ(fileSystem->log[1], "DeleteFile " + temp + "*.* force");
+    EXPECT_THAT(std::vector<std::string>(fileSystem->log.end() - 2, fileSystem->log.end()),
+                ElementsAre("DeleteFolder " + chosenFolder + "* force",
+                            "DeleteFile " + chosenFolder + "*.* force"));
+}
+
+TEST_F(CleaningStepsTest, ChosenFolderIsEmptiedOnlyWhenItIsSafelyNamed) {
+    store->writeSetting("Temp", "Dir", "1");
+    test::makeFolder(sandbox.path("work"));
+    const std::string refused[] = {
+        "",
+        std::string("relative") + kSeparator + "chosen",
+        sandbox.path("missing"),
+        sandbox.path("chosen/file.txt"),  // a file, not a folder
+        test::rootFolder(),
+        test::homeFolder(),
+        test::homeFolder() + kSeparator,
+    };
+    const auto before = test::snapshot(sandbox.root());
+    for (const std::string& text : refused) {
+        SCOPED_TRACE("\"" + text + "\"");
+        steps.userFolder = text;
+        steps.delUserDir();
+        EXPECT_THAT(fileSystem->log, IsEmpty());
+    }
+    EXPECT_EQ(test::snapshot(sandbox.root()), before);
+}
+
+TEST_F(CleaningStepsTest, MissingFoldersAndAbsentServicesLetTheRunGoOn) {
+    setFlags("1");
+    shell.cachePath = std::nullopt;  // the cache path could not be had
+    steps.userFolder = sandbox.path("gone");
+    runAll();
+    EXPECT_EQ(test::listing(cache), "file.txt no-dot readonly.txt sub");
+    shell.cachePath = "";  // an empty path must not become the root of a drive
+    steps.delInternet();
+    shell.cachePath = sandbox.path("no-such-cache");
+    steps.delInternet();
+    // Without a file-system object only the shell steps act.
+    steps.loadFields(nullptr);
+    shell.calls.clear();
+    runAll();
+    EXPECT_THAT(shell.calls, ElementsAre("clear recent", "empty bins 42", "update bin icon"));
+    EXPECT_EQ(steps.tempPath, "");
+}
+
+}  // namespace
+}  // namespace smetko

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/shell.h"
+
+namespace smetko::test {
+
+// Passes every call to the real file-system object and keeps the deletions asked for, in order,
+// as "DeleteFolder <path> force|-" and "DeleteFile <path> force|-".
+class LoggingFileSystem final : public FileSystem {
+public:
+    explicit LoggingFileSystem(std::unique_ptr<FileSystem> real) : real_(std::move(real)) {}
+
+    std::optional<std::string> GetSpecialFolder(int which) override {
+        return real_->GetSpecialFolder(which);
+    }
+    std::unique_ptr<Folder> GetFolder(const std::string& path) override {
+        return real_->GetFolder(path);
+    }
+    bool DeleteFolder(const std::string& path, bool force, Naming naming) override {
+        log.push_back("DeleteFolder " + path + (force ? " force" : " -"));
+        return real_->DeleteFolder(path, force, naming);
+    }
+    bool DeleteFile(const std::string& path, bool force, Naming naming) override {
+        log.push_back("DeleteFile " + path + (force ? " force" : " -"));
+        return real_->DeleteFile(path, force, naming);
+    }
+    std::optional<std::string> folderToEmpty(std::string_view text) override {
+        return real_->folderToEmpty(text);
+    }
+    void beginStep() override { real_->beginStep(); }
+
+    std::vector<std::string> log;
+
+private:
+    std::unique_ptr<FileSystem> real_;
+};
+
+// A shell that only notes what it was asked, for the steps' own logic; the real shells have
+// tests of their own.
+class ShellLog final : public Shell {
+public:
+    std::optional<std::string> specialFolderPath(WindowHandle, SpecialFolder which) override {
+        calls.push_back(which == SpecialFolder::InternetCache ? "cache path" : "startup path");
+        return cachePath;
+    }
+    void clearRecentDocuments() override { calls.push_back("clear recent"); }
+    void emptyRecycleBins(WindowHandle owner) override {
+        calls.push_back("empty bins " + std::to_string(owner));
+    }
+    void updateRecycleBinIcon() override { calls.push_back("update bin icon"); }
+
+    std::optional<std::string> cachePath;
+    std::vector<std::string> calls;
+};
+
+}  // namespace smetko::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace smetko::test {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// The user's home folder as the file-system object sees it, and the root of the system drive.
+inline std::string homeFolder() {
+#ifdef _WIN32
+    const char* profile = std::getenv("USERPROFILE");
+    return profile ? profile : "";
+#else
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+#endif
+}
+
+inline std::string rootFolder() {
+#ifdef _WIN32
+    return "C:\\";
+#else
+    return "/";
+#endif
+}
+
+// Clears every write permission (Linux) or sets the read-only attribute (Windows).
+inline void makeReadOnly(const std::string& path) {
+    std::filesystem::permissions(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+}
+
+}  // namespace smetko::test

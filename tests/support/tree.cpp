@@ -1,0 +1,85 @@
+#include "support/tree.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace smetko::test {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path native(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string text(const fs::path& path) {
+    const std::u8string u8 = path.generic_u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+std::string digest(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "unreadable";
+    std::ostringstream content;
+    content << in.rdbuf();
+    return std::to_string(std::hash<std::string>{}(content.str()));
+}
+
+void describe(const fs::path& root, const fs::path& path, TreeSnapshot& out) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    std::ostringstream line;
+    line << static_cast<int>(status.type()) << " " << std::oct << static_cast<unsigned>(status.permissions());
+    if (fs::is_symlink(status)) {
+        line << " -> " << text(fs::read_symlink(path, error));
+    } else if (fs::is_regular_file(status)) {
+        line << " " << std::dec << fs::file_size(path, error) << " " << digest(path);
+    }
+    const std::string key = path == root ? "." : text(fs::relative(path, root, error));
+    if (fs::is_directory(status)) {
+        fs::directory_iterator it(path, error);
+        if (error) line << " unreadable";
+        out[key] = line.str();
+        for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+            describe(root, it->path(), out);
+        }
+        return;
+    }
+    out[key] = line.str();
+}
+
+}  // namespace
+
+TreeSnapshot snapshot(const std::string& root) {
+    TreeSnapshot out;
+    describe(native(root), native(root), out);
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    const fs::path file = native(path);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+void makeFolder(const std::string& path) { fs::create_directories(native(path)); }
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(native(path), error));
+}
+
+std::string listing(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(native(folder), error), end; !error && it != end; it.increment(error)) {
+        names.insert(text(it->path().filename()));
+    }
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+}  // namespace smetko::test
