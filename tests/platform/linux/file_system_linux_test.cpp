@@ -1,0 +1,205 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cleaning/cleaning_steps.h"
+#include "platform/linux/file_system_linux.h"
+#include "platform/linux/shell_linux.h"
+#include "platform/platform.h"
+#include "support/logging_file_system.h"
+#include "support/sandbox.h"
+#include "support/tree.h"
+
+namespace smetko {
+namespace {
+
+namespace fs = std::filesystem;
+using test::exists;
+using test::listing;
+using test::writeFile;
+
+// The standard hostile tree: everything a careless walker would follow, trip over or misname.
+// `target` is to be emptied; `outside` must come through byte for byte.
+struct HostileTree {
+    explicit HostileTree(const test::Sandbox& sandbox)
+        : target(sandbox.path("target")), outside(sandbox.path("outside")) {
+        writeFile(outside + "/precious.txt", "keep me");
+        writeFile(outside + "/dir/keep.txt", "keep me too");
+        writeFile(target + "/plain.txt");
+        fs::create_symlink(outside + "/precious.txt", target + "/link-to-file");
+        fs::create_symlink(outside + "/dir", target + "/link-to-folder");
+        test::makeFolder(target + "/nested");
+        test::makeFolder(target + "/loop");
+        fs::create_symlink(outside, target + "/nested/link-up");
+        fs::create_symlink("../loop", target + "/loop/loop");
+        writeFile(target + "/readonly.txt");
+        chmod((target + "/readonly.txt").c_str(), 0444);
+        writeFile(target + "/rodir/inner.txt");
+        chmod((target + "/rodir/inner.txt").c_str(), 0444);
+        chmod((target + "/rodir").c_str(), 0555);
+        writeFile(target + "/unreadable/secret.txt");
+        chmod((target + "/unreadable").c_str(), 0);
+        for (const char* name : {"*", "?", "[a]", "-rf", "with space", "Dočasné žluťoučký", "\xff\xfe bad utf8"}) {
+            writeFile(target + "/" + name);
+            writeFile(target + "/odd/" + name + "/x");
+        }
+        writeFile(outside + "/a*b.txt", "a sibling the wildcard must not reach");
+        std::string deep = target + "/deep";
+        for (int level = 0; level < 120; ++level) deep += "/d";
+        writeFile(deep + "/bottom.txt");
+        writeFile(target + "/inuse/held.txt");
+        held = open((target + "/inuse/held.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        writeFile(target + "/inuse/mapped.bin", std::string(4096, 'm'));
+        const int mapFd = open((target + "/inuse/mapped.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        mapping = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, mapFd, 0);
+        close(mapFd);
+        mkfifo((target + "/fifo").c_str(), 0600);
+        socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = target + "/sock";
+        if (socketPath.size() < sizeof address.sun_path) {
+            socketPath.copy(address.sun_path, socketPath.size());
+            bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~HostileTree() {
+        close(held);
+        munmap(mapping, 4096);
+        close(socketFd);
+    }
+
+    // What may stay: items in use with their folders, FIFO and socket; the unreadable folder
+    // for an ordinary user (whose permission is what makes it unreadable).
+    std::string expectedLeft() const {
+        return geteuid() == 0 ? "fifo inuse sock" : "fifo inuse sock unreadable";
+    }
+
+    std::string target, outside;
+    int held = -1, socketFd = -1;
+    void* mapping = nullptr;
+};
+
+class LinuxFileSystemTest : public ::testing::Test {
+protected:
+    test::Sandbox sandbox;
+    LinuxFileSystem linuxFileSystem;
+    FileSystem& fileSystem = linuxFileSystem;
+};
+
+TEST_F(LinuxFileSystemTest, EmptyingAHostileTreeTouchesNothingOutside) {
+    HostileTree tree(sandbox);
+    const auto outsideBefore = test::snapshot(tree.outside);
+    sandbox.requireInside(tree.target);
+    emptyFolder(fileSystem, tree.target);
+    EXPECT_EQ(listing(tree.target), tree.expectedLeft());
+    EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
+    EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
+}
+
+TEST_F(LinuxFileSystemTest, SweepingAHostileTreeTouchesNothingOutside) {
+    HostileTree tree(sandbox);
+    const auto outsideBefore = test::snapshot(tree.outside);
+    setenv("XDG_CACHE_HOME", tree.target.c_str(), 1);
+    sandbox.requireInside(tree.target);
+    auto store = platform::openSettingsStore();
+    store->writeSetting("Temp", "Int", "1");
+    LinuxShell shell(sandbox.path("no-mount-table"));
+    CleaningSteps steps(*store, shell);
+    steps.loadFields(std::make_unique<LinuxFileSystem>());
+    steps.delInternet();
+    // The sweep deletes folders without force: those without an owner write bit stay.
+    EXPECT_EQ(listing(tree.target), "fifo inuse rodir sock unreadable");
+    EXPECT_EQ(listing(tree.target + "/rodir"), "");
+    EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
+    EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
+}
+
+TEST_F(LinuxFileSystemTest, ReadOnlyItemsNeedForce) {
+    writeFile(sandbox.path("t/ro.txt"));
+    chmod(sandbox.path("t/ro.txt").c_str(), 0444);
+    writeFile(sandbox.path("t/rodir/x"));
+    chmod(sandbox.path("t/rodir").c_str(), 0555);
+    writeFile(sandbox.path("t/rw/inner-ro"));
+    chmod(sandbox.path("t/rw/inner-ro").c_str(), 0444);
+    EXPECT_FALSE(fileSystem.DeleteFile(sandbox.path("t/ro.txt"), false, Naming::Literal));
+    EXPECT_FALSE(fileSystem.DeleteFolder(sandbox.path("t/rodir"), false, Naming::Literal));
+    EXPECT_FALSE(fileSystem.DeleteFolder(sandbox.path("t/rw"), false, Naming::Literal));
+    EXPECT_EQ(listing(sandbox.path("t")), "ro.txt rodir rw");
+    EXPECT_EQ(listing(sandbox.path("t/rodir")), "x");
+    EXPECT_EQ(listing(sandbox.path("t/rw")), "inner-ro");
+    EXPECT_TRUE(fileSystem.DeleteFile(sandbox.path("t/*.*"), true));
+    EXPECT_TRUE(fileSystem.DeleteFolder(sandbox.path("t/*"), true));
+    EXPECT_EQ(listing(sandbox.path("t")), "");
+}
+
+TEST_F(LinuxFileSystemTest, WildcardsOnlyInTheLastComponent) {
+    writeFile(sandbox.path("a*b/inner/x"));
+    writeFile(sandbox.path("a*b/file"));
+    writeFile(sandbox.path("aXb/keep"));
+    writeFile(sandbox.path("aXb/sub/keep"));
+    emptyFolder(fileSystem, sandbox.path("a*b"));
+    EXPECT_EQ(listing(sandbox.path("a*b")), "");
+    EXPECT_EQ(listing(sandbox.path("aXb")), "keep sub");
+    // A literal name made of wildcards names that one item only.
+    writeFile(sandbox.path("lit/*"));
+    writeFile(sandbox.path("lit/other"));
+    EXPECT_TRUE(fileSystem.DeleteFile(sandbox.path("lit/*"), true, Naming::Literal));
+    EXPECT_EQ(listing(sandbox.path("lit")), "other");
+    EXPECT_FALSE(fileSystem.DeleteFile("relative/*.*", true));
+    EXPECT_FALSE(fileSystem.DeleteFolder("", true));
+}
+
+TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesRootsHomeAndItsParents) {
+    fs::create_symlink("/", sandbox.path("link-to-root"));
+    fs::create_symlink(sandbox.path("home"), sandbox.path("link-to-home"));
+    writeFile(sandbox.path("home/Stažené/x"));
+    EXPECT_EQ(fileSystem.folderToEmpty(sandbox.path("home/Stažené")), sandbox.path("home/Stažené/"));
+    for (const std::string& text : {std::string("/"), sandbox.path("link-to-root"), sandbox.path("link-to-home/"),
+                                    sandbox.path("home/.."), sandbox.root(), std::string("//")}) {
+        EXPECT_EQ(fileSystem.folderToEmpty(text), std::nullopt) << text;
+    }
+}
+
+TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give an item to another user";
+    const std::string temp = *fileSystem.GetSpecialFolder(FileSystem::TemporaryFolder);
+    EXPECT_EQ(temp, sandbox.path("tmp"));
+    writeFile(temp + "/mine/x");
+    writeFile(temp + "/theirs.txt");
+    writeFile(temp + "/their-folder/x");
+    writeFile(temp + "/mine/their-inner");
+    for (const char* item : {"/theirs.txt", "/their-folder", "/mine/their-inner"}) {
+        ASSERT_EQ(lchown((temp + item).c_str(), 54321, 54321), 0);
+    }
+    fileSystem.beginStep();
+    emptyFolder(fileSystem, temp);
+    EXPECT_EQ(listing(temp), "mine their-folder theirs.txt");
+    EXPECT_EQ(listing(temp + "/mine"), "their-inner");
+    EXPECT_EQ(listing(temp + "/their-folder"), "x");
+}
+
+TEST_F(LinuxFileSystemTest, AnotherMountIsNeverEntered) {
+    writeFile(sandbox.path("t/mnt/on-other-mount"));
+    writeFile(sandbox.path("t/plain"));
+    const std::string mountPoint = sandbox.path("t/mnt");
+    const std::string command = "mount --bind '" + sandbox.path("t/mnt") + "' '" + mountPoint + "' 2>/dev/null";
+    if (geteuid() != 0 || std::system(command.c_str()) != 0) {
+        GTEST_SKIP() << "bind mounts need root and a kernel that allows them here";
+    }
+    emptyFolder(fileSystem, sandbox.path("t"));
+    EXPECT_EQ(listing(sandbox.path("t")), "mnt");
+    EXPECT_EQ(listing(mountPoint), "on-other-mount");
+    std::system(("umount '" + mountPoint + "'").c_str());
+}
+
+}  // namespace
+}  // namespace smetko
