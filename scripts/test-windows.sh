@@ -34,6 +34,13 @@ wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >"$sandbox/wineboot.log" 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 rm -f "$WINEPREFIX/dosdevices/z:"
+
+# Wine makes no links itself: a folder link for the Windows link test, made from here.
+fixture="$WINEPREFIX/drive_c/smetko-link-fixture"
+mkdir -p "$fixture/target" "$fixture/outside/dir"
+echo "keep" >"$fixture/outside/dir/keep.txt"
+echo "plain" >"$fixture/target/plain.txt"
+ln -s ../outside/dir "$fixture/target/link-out"
 ln -sfn "$build" "$WINEPREFIX/dosdevices/p:"
 
 cd "$build"

@@ -62,6 +62,7 @@ TEST_F(CacheSweepTest, ReadOnlyFilesGoReadOnlyFoldersStayEmptied) {
     test::makeReadOnly(at("rofile"));
     test::makeReadOnly(at("ro/file"));
     test::makeReadOnly(at("ro"));
+    if (!test::isReadOnly(at("ro"))) GTEST_SKIP() << "this file system keeps no read-only mark on folders";
     test::writeFile(at("after/x"));
     steps.delInternet();
     EXPECT_EQ(test::listing(cache), "ro");

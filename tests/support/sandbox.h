@@ -31,7 +31,7 @@ public:
 private:
     std::string root_;
     std::string unixRoot_;  // Wine: the Unix folder behind root_
-    std::map<std::string, std::optional<std::string>> savedEnvironment_;  // Linux
+    std::map<std::string, std::optional<std::string>> savedEnvironment_;  // TMP, TEMP (Windows) or the XDG variables (Linux)
 };
 
 // The sandbox of the whole test command (Linux: the folder the test runner gives; Wine: the

@@ -57,10 +57,21 @@ Sandbox::Sandbox() {
     }
     unixRoot_ = unixPathOf(win32::wide(root_));
     requireInsideTestCommand(root_);
+    // GetTempPathW reads TMP, then TEMP: the program's temporary folder lies in the sandbox too.
+    const std::wstring sandboxTemp = win32::wide(root_) + L"\\tmp";
+    CreateDirectoryW(sandboxTemp.c_str(), nullptr);
+    for (const char* name : {"TMP", "TEMP"}) {
+        const char* old = std::getenv(name);
+        savedEnvironment_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        SetEnvironmentVariableW(win32::wide(name).c_str(), sandboxTemp.c_str());
+    }
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Smetko");
 }
 
 Sandbox::~Sandbox() {
+    for (const auto& [name, value] : savedEnvironment_) {
+        SetEnvironmentVariableW(win32::wide(name).c_str(), value ? win32::wide(*value).c_str() : nullptr);
+    }
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Smetko");
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(win32::wide(root_), ignored)) {

@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 #include "platform/win32/process_win32.h"
+#include "platform/win32/file_system_win32.h"
 #include "platform/win32/registry_settings_store.h"
+#include "platform/win32/shell_win32.h"
 
 namespace smetko::platform {
 
@@ -11,5 +13,9 @@ std::unique_ptr<SettingsStore> openSettingsStore() {
 std::unique_ptr<ProcessServices> processServices(int, char**) {
     return std::make_unique<Win32Process>();
 }
+
+std::unique_ptr<FileSystem> createFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+std::unique_ptr<Shell> createShell() { return std::make_unique<Win32Shell>(); }
 
 }  // namespace smetko::platform

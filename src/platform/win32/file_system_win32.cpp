@@ -1,0 +1,220 @@
+#include "platform/win32/file_system_win32.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <cwchar>
+
+#include "cleaning/wildcard.h"
+#include "platform/win32/utf.h"
+
+namespace smetko {
+namespace {
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool isDriveAbsolute(std::wstring_view path) {
+    return path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && isSeparator(path[2]);
+}
+
+bool isUnc(std::wstring_view path) {
+    return path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] != L'?' &&
+           path[2] != L'.';
+}
+
+// The "\\?\" form of an absolute path, with backslashes only; "" for anything else.
+std::wstring systemForm(std::wstring path) {
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    if (path.starts_with(L"\\\\?\\")) return path;
+    if (isDriveAbsolute(path)) return L"\\\\?\\" + path;
+    if (isUnc(path)) return L"\\\\?\\UNC\\" + path.substr(2);
+    return {};
+}
+
+// The path as the user knows it, without "\\?\".
+std::wstring userForm(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+bool isReparsePoint(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool isRealFolder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isReparsePoint(attributes);
+}
+
+// Goes through the items of a folder; the callback gets the name and the attributes.
+template <typename Each>
+bool forEachItem(const std::wstring& folder, Each each) {
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..") each(std::wstring(name), data.dwFileAttributes);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return true;
+}
+
+// One item that is not entered: a file, or a link of either kind (removed as itself).
+bool removeLeaf(const std::wstring& path, DWORD attributes, bool force) {
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !force) return false;
+    if (readOnly) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    const bool gone = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(path.c_str())
+                                                                   : DeleteFileW(path.c_str());
+    if (!gone && readOnly) SetFileAttributesW(path.c_str(), attributes);
+    return gone;
+}
+
+bool removeTree(const std::wstring& folder, DWORD attributes, bool force);
+
+bool removeItem(const std::wstring& path, DWORD attributes, bool force) {
+    return isRealFolder(attributes) ? removeTree(path, attributes, force)
+                                    : removeLeaf(path, attributes, force);
+}
+
+// A real folder with all its content; true when it is gone.
+bool removeTree(const std::wstring& folder, DWORD attributes, bool force) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !force) return false;
+    bool allGone = true;
+    const bool listed = forEachItem(folder, [&](const std::wstring& name, DWORD itemAttributes) {
+        allGone = removeItem(folder + L"\\" + name, itemAttributes, force) && allGone;
+    });
+    return listed && allGone && removeLeaf(folder, attributes, force);
+}
+
+class Win32Folder final : public Folder {
+public:
+    Win32Folder(std::string path, std::wstring systemPath)
+        : path_(std::move(path)), systemPath_(std::move(systemPath)) {}
+
+    const std::string& Path() const override { return path_; }
+
+    void SubFolders(const std::function<void(Folder&)>& each) override {
+        forEachItem(systemPath_, [&](const std::wstring& name, DWORD attributes) {
+            if (!isRealFolder(attributes)) return;
+            Win32Folder child(path_ + "\\" + win32::utf8(name), systemPath_ + L"\\" + name);
+            each(child);
+        });
+    }
+
+    void Files(const std::function<void(const std::string&)>& each) override {
+        forEachItem(systemPath_, [&](const std::wstring& name, DWORD attributes) {
+            if (!isRealFolder(attributes)) each(path_ + "\\" + win32::utf8(name));
+        });
+    }
+
+private:
+    std::string path_;
+    std::wstring systemPath_;
+};
+
+std::wstring trimmedSeparators(std::wstring path) {
+    while (path.size() > 3 && isSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+// The final path of an existing folder, links and junctions resolved, in user form.
+std::wstring finalPath(const std::wstring& systemPath) {
+    const HANDLE handle = CreateFileW(systemPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::wstring result(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (length == 0 || length >= result.size()) return {};
+    result.resize(length);
+    return trimmedSeparators(userForm(result));
+}
+
+bool sameOrInside(const std::wstring& inner, const std::wstring& outer) {
+    if (inner.size() < outer.size()) return false;
+    const auto length = static_cast<int>(outer.size());
+    if (CompareStringOrdinal(inner.c_str(), length, outer.c_str(), length, TRUE) != CSTR_EQUAL) return false;
+    return inner.size() == outer.size() || isSeparator(inner[outer.size()]) || isSeparator(outer.back());
+}
+
+bool isRoot(const std::wstring& path) {
+    if (isDriveAbsolute(path)) return path.size() == 3;
+    if (isUnc(path)) {  // \\server\share
+        const std::size_t server = path.find(L'\\', 2);
+        return server == std::wstring::npos || path.find(L'\\', server + 1) == std::wstring::npos;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32FileSystem::GetSpecialFolder(int which) {
+    if (which != TemporaryFolder) return std::nullopt;
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return std::nullopt;
+    return win32::utf8(trimmedSeparators(std::wstring(buffer, length)));
+}
+
+std::unique_ptr<Folder> Win32FileSystem::GetFolder(const std::string& path) {
+    const std::wstring clean = trimmedSeparators(win32::wide(path));
+    const std::wstring systemPath = systemForm(clean);
+    if (systemPath.empty()) return nullptr;
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return nullptr;
+    return std::make_unique<Win32Folder>(win32::utf8(clean), systemPath);
+}
+
+bool Win32FileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
+    return deleteMatching(path, force, naming, true);
+}
+
+bool Win32FileSystem::DeleteFile(const std::string& path, bool force, Naming naming) {
+    return deleteMatching(path, force, naming, false);
+}
+
+bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming naming, bool folders) {
+    const std::wstring full = systemForm(win32::wide(path));
+    const std::size_t cut = full.find_last_of(L'\\');
+    if (full.empty() || cut == std::wstring::npos || cut + 1 >= full.size()) return false;
+    const std::wstring folder = full.substr(0, cut);
+    const std::wstring name = full.substr(cut + 1);
+    // A real folder matches DeleteFolder; everything else, links to folders included, DeleteFile.
+    const auto wanted = [folders](DWORD attributes) { return isRealFolder(attributes) == folders; };
+
+    if (naming == Naming::Literal || !hasWildcards(win32::utf8(name))) {
+        const DWORD attributes = GetFileAttributesW(full.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !wanted(attributes)) return false;
+        return removeItem(full, attributes, force);
+    }
+    const std::string pattern = win32::utf8(name);
+    bool any = false, allGone = true;
+    forEachItem(folder, [&](const std::wstring& item, DWORD attributes) {
+        if (!wanted(attributes) || !matchesWildcards(pattern, win32::utf8(item), true)) return;
+        any = true;
+        allGone = removeItem(folder + L"\\" + item, attributes, force) && allGone;
+    });
+    return any && allGone;
+}
+
+std::optional<std::string> Win32FileSystem::folderToEmpty(std::string_view text) {
+    const std::wstring systemPath = systemForm(win32::wide(text));
+    if (systemPath.empty()) return std::nullopt;
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return std::nullopt;
+    }
+    const std::wstring folder = finalPath(systemPath);
+    if (folder.empty() || isRoot(folder)) return std::nullopt;
+    wchar_t profile[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        const std::wstring home = finalPath(systemForm(profile));
+        if (!home.empty() && sameOrInside(home, folder)) return std::nullopt;
+    }
+    return win32::utf8(folder) + "\\";
+}
+
+}  // namespace smetko
