@@ -28,5 +28,8 @@ test-linux:
 test-windows:
 	scripts/test-windows.sh build/windows
 
+bench: build-linux
+	bench/run.sh
+
 clean:
 	rm -rf build

@@ -68,23 +68,8 @@ struct OpenFolder {
     bool ownerOnly;       // in the temporary folder: only the user's own items
 };
 
-struct Rules {
-    const ItemsInUse& inUse;
-    uid_t uid;
-    bool force;
-    dev_t tempDevice;
-    ino_t tempInode;
-};
 
-// Identity, mode and mount of an open folder (or of name in it, without following a link).
-struct Facts {
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
-    uid_t owner = 0;
-    std::uint64_t mount = 0;
-    bool mountRoot = false;
-};
+using Facts = FolderIdentity;
 
 bool factsOf(int fd, const char* name, Facts& facts) {
     struct statx data{};
@@ -192,8 +177,8 @@ bool splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 class LinuxFolder final : public Folder {
 public:
-    LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount)
-        : listing_(std::move(listing)), path_(std::move(path)), mount_(mount) {}
+    LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, ListedItem& listed)
+        : listing_(std::move(listing)), path_(std::move(path)), mount_(mount), listed_(listed) {}
 
     const std::string& Path() const override { return path_; }
 
@@ -212,7 +197,7 @@ public:
             UniqueDir child(fdopendir(fd.get()));
             if (!child) continue;
             fd.release();
-            LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount);
+            LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount, listed_);
             each(folder);
         }
     }
@@ -228,7 +213,9 @@ public:
                     continue;
                 }
             }
-            each(childPath(entry->d_name));
+            listed_ = {childPath(entry->d_name), entry->d_type, entry->d_ino};
+            each(listed_.path);
+            listed_ = {};
         }
     }
 
@@ -240,6 +227,7 @@ private:
     UniqueDir listing_;
     std::string path_;
     std::uint64_t mount_;
+    ListedItem& listed_;
 };
 
 }  // namespace
@@ -288,9 +276,16 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
     beginStep();
 }
 
+LinuxFileSystem::~LinuxFileSystem() { forgetParent(); }
+
 void LinuxFileSystem::beginStep() {
+    forgetParent();
     inUse_.scan(procRoot_);
     tempFolder_ = resolved(linux_env::tempDir());
+    struct stat temp{};
+    const bool haveTemp = !tempFolder_.empty() && stat(tempFolder_.c_str(), &temp) == 0;
+    tempDevice_ = haveTemp ? temp.st_dev : 0;
+    tempInode_ = haveTemp ? temp.st_ino : 0;
 }
 
 std::optional<std::string> LinuxFileSystem::GetSpecialFolder(int which) {
@@ -310,7 +305,7 @@ std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
     UniqueDir listing(fdopendir(fd.get()));
     if (!listing) return nullptr;
     fd.release();
-    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount);
+    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount, listed_);
 }
 
 bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
@@ -325,47 +320,71 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
                                      bool folders) {
     std::string folderPath, name;
     if (!splitPath(path, folderPath, name)) return false;
+    if (folders) forgetParent();
+    const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
+    if (naming == Naming::Literal || !hasWildcards(name)) {
+        return deleteOne(folderPath, name, path, folders, rules);
+    }
     // The folder part is literal and may be reached through links; below it nothing is followed.
     UniqueDir listing(opendir(folderPath.c_str()));
     Facts facts;
     if (!listing || !factsOf(listing.fd(), "", facts)) return false;
-    struct stat temp{};
-    const bool haveTemp = !tempFolder_.empty() && stat(tempFolder_.c_str(), &temp) == 0;
-    const Rules rules{inUse_, uid_, force, haveTemp ? temp.st_dev : 0, haveTemp ? temp.st_ino : 0};
-    const std::string real = resolved(folderPath);
-    const bool inTemp = haveTemp && (real == tempFolder_ || real.starts_with(tempFolder_ + "/"));
-    const OpenFolder folder{listing.fd(), facts.mount, inTemp};
-
-    const auto removeOne = [&](const char* item, unsigned char type, ino_t inode) {
-        return type == DT_DIR ? removeFolder(folder, item, rules)
-                              : removeOther(folder, item, type, inode, rules);
-    };
-    const auto typeOf = [&](const char* item, unsigned char hint) -> int {
-        if (hint != DT_UNKNOWN) return hint;
-        struct stat data{};
-        if (fstatat(folder.fd, item, &data, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-        return S_ISDIR(data.st_mode) ? DT_DIR : DT_REG;
-    };
-
-    if (naming == Naming::Literal || !hasWildcards(name)) {
-        struct stat item{};
-        if (fstatat(folder.fd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (S_ISDIR(item.st_mode) != folders) return false;
-        const unsigned char type = S_ISDIR(item.st_mode)    ? DT_DIR
-                                   : S_ISSOCK(item.st_mode) ? DT_SOCK
-                                   : S_ISFIFO(item.st_mode) ? DT_FIFO
-                                                            : DT_REG;
-        return removeOne(name.c_str(), type, item.st_ino);
-    }
+    const OpenFolder folder{listing.fd(), facts.mount, isTemporary(folderPath, facts)};
     bool any = false, allGone = true;
     while (const dirent* entry = readdir(listing.get())) {
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
-        const int type = typeOf(entry->d_name, entry->d_type);
-        if (type < 0 || (type == DT_DIR) != folders) continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat data{};
+            if (fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(data.st_mode) ? DT_DIR : DT_REG;
+        }
+        if ((type == DT_DIR) != folders) continue;
         any = true;
-        allGone = removeOne(entry->d_name, static_cast<unsigned char>(type), entry->d_ino) && allGone;
+        const bool gone = folders ? removeFolder(folder, entry->d_name, rules)
+                                  : removeOther(folder, entry->d_name, type, entry->d_ino, rules);
+        allGone = gone && allGone;
     }
     return any && allGone;
+}
+
+bool LinuxFileSystem::deleteOne(const std::string& folderPath, const std::string& name,
+                                const std::string& path, bool folders, const Rules& rules) {
+    if (parent_.fd < 0 || parent_.path != folderPath) {
+        forgetParent();
+        UniqueFd fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Facts facts;
+        if (!fd || !factsOf(fd.get(), "", facts)) return false;
+        parent_ = {folderPath, fd.release(), facts.mount, isTemporary(folderPath, facts)};
+    }
+    const OpenFolder folder{parent_.fd, parent_.mount, parent_.inTemp};
+    // What the listing just said of the item saves looking at it again.
+    unsigned char type = DT_UNKNOWN;
+    ino_t inode = 0;
+    if (listed_.path == path && listed_.type != DT_UNKNOWN) {
+        type = listed_.type;
+        inode = listed_.inode;
+    } else {
+        struct stat item{};
+        if (fstatat(folder.fd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        type = S_ISDIR(item.st_mode) ? DT_DIR : S_ISSOCK(item.st_mode) ? DT_SOCK
+             : S_ISFIFO(item.st_mode) ? DT_FIFO : DT_REG;
+        inode = item.st_ino;
+    }
+    if ((type == DT_DIR) != folders) return false;
+    return folders ? removeFolder(folder, name.c_str(), rules)
+                   : removeOther(folder, name.c_str(), type, inode, rules);
+}
+
+bool LinuxFileSystem::isTemporary(const std::string& folderPath, const FolderIdentity& facts) const {
+    if (tempFolder_.empty()) return false;
+    return (facts.device == tempDevice_ && facts.inode == tempInode_) ||
+           folderPath.starts_with(tempFolder_ + "/");
+}
+
+void LinuxFileSystem::forgetParent() {
+    if (parent_.fd >= 0) close(parent_.fd);
+    parent_ = {};
 }
 
 std::optional<std::string> LinuxFileSystem::folderToEmpty(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -28,6 +29,31 @@ private:
     std::unordered_set<ino_t> mapped_;         // maps name devices differently on some file systems
 };
 
+// What the rules need to know of a folder or item, read without following a link.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    std::uint64_t mount = 0;  // mount id, or the device where the kernel gives none
+    bool mountRoot = false;
+};
+
+// The item a folder's Files collection handed out last, with what its listing said of it.
+struct ListedItem {
+    std::string path;
+    unsigned char type = 0;  // DT_* of the listing, 0 when unknown
+    ino_t inode = 0;
+};
+
+struct Rules {
+    const ItemsInUse& inUse;
+    uid_t uid;
+    bool force;
+    dev_t tempDevice;
+    ino_t tempInode;
+};
+
 // The file-system object on Linux: every deletion is made relative to an open folder
 // (openat/unlinkat), never following a link and never entering another mount.
 // Read-only means "no owner write bit": such files and folders are deleted only with force. An
@@ -37,6 +63,9 @@ private:
 class LinuxFileSystem final : public FileSystem {
 public:
     explicit LinuxFileSystem(std::string procRoot = "/proc");
+    ~LinuxFileSystem() override;
+    LinuxFileSystem(const LinuxFileSystem&) = delete;
+    LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
     std::optional<std::string> GetSpecialFolder(int which) override;
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
@@ -47,11 +76,29 @@ public:
 
 private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
+    bool deleteOne(const std::string& folderPath, const std::string& name, const std::string& path,
+                   bool folders, const Rules& rules);
+    bool isTemporary(const std::string& folderPath, const FolderIdentity& folder) const;
+    void forgetParent();
 
     std::string procRoot_;
     ItemsInUse inUse_;
     uid_t uid_;
     std::string tempFolder_;  // resolved at each step, "" when there is none
+    dev_t tempDevice_ = 0;
+    ino_t tempInode_ = 0;
+
+    // The folder of the last single-item deletion, kept open for the next one in the same folder
+    // (the sweep deletes a folder's files one by one). Dropped whenever a folder is deleted and
+    // at each step.
+    struct OpenParent {
+        std::string path;
+        int fd = -1;
+        std::uint64_t mount = 0;
+        bool inTemp = false;
+    };
+    OpenParent parent_;
+    ListedItem listed_;
 };
 
 }  // namespace smetko
