@@ -8,6 +8,7 @@
 #include "support/forms_log.h"
 #include "support/recording_store.h"
 #include "support/sandbox.h"
+#include "support/scripted_process.h"
 
 namespace smetko {
 namespace {
@@ -15,23 +16,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kToday = "13. 12. 2026";
-
-// The process as a test wants it: its arguments, its date, another instance or not.
-class ScriptedProcess final : public ProcessServices {
-public:
-    bool earlierInstanceRunning() override { return earlier; }
-    std::string argumentText() override {
-        argumentsRead = true;
-        return arguments;
-    }
-    std::string programFolder() override { return "."; }
-    std::string todayDateText() override { return kToday; }
-
-    bool earlier = false;
-    bool argumentsRead = false;
-    std::string arguments;
-};
+using test::kToday;
+using ScriptedProcess = test::ScriptedProcess;
 
 class MainTest : public ::testing::Test {
 protected:

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "ui/application.h"
+
+namespace smetko {
+
+// The help, as every "Nápověda" button opens it.
+namespace HTMLHelp {
+
+// The program's folder followed by the help file (on Windows with ">Main", its window type),
+// joined as they stand: a folder that is a drive's root gives two separators in a row.
+std::string GetHelpPath(ui::Services& services);
+void ShowHelp(ui::Services& services);
+
+}  // namespace HTMLHelp
+
+// The maker's web page, opened by the web link of the main and About windows.
+std::string webAddress();
+// The address as the About window shows it: without the scheme and the final "/".
+std::string webAddressText();
+void openWebLink(ui::Services& services);
+
+}  // namespace smetko

@@ -1,0 +1,158 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+
+#include "ui/window.h"
+
+namespace smetko::ui {
+namespace {
+
+// Characters, not bytes: a UTF-8 text cut after `limit` code points.
+std::string cutToCharacters(std::string text, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+Control::Control(Window& window, ControlKind kind, Declaration declaration)
+    : window_(window),
+      kind_(kind),
+      declaration_(std::move(declaration)),
+      enabled_(declaration_.enabled),
+      visible_(declaration_.visible) {
+    window.add(this);
+}
+
+void Control::changed() { window_.controlChanged(*this); }
+
+void Control::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    changed();
+}
+
+void Control::setVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    changed();
+}
+
+bool Control::focusable() const {
+    switch (kind_) {
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::TextBox:
+            return true;
+        default:
+            return false;
+    }
+}
+
+TextControl::TextControl(Window& window, ControlKind kind, Declaration declaration)
+    : Control(window, kind, std::move(declaration)), text_(declared().text) {}
+
+void TextControl::setText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    changed();
+}
+
+void Button::click() {
+    if (enabled() && onClick) onClick();
+}
+
+void CheckBox::setValue(CheckState value) {
+    if (value_ == value) return;
+    value_ = value;
+    changed();
+    if (onChange) onChange();
+}
+
+void CheckBox::click() {
+    if (enabled()) setValue(value_ == CheckState::Ticked ? CheckState::Cleared : CheckState::Ticked);
+}
+
+void OptionButton::clearQuietly() {
+    value_ = false;
+    changed();
+}
+
+void OptionButton::setValue(bool selected) {
+    if (value_ == selected) return;
+    if (selected) {
+        for (Control* other : window().controls()) {
+            auto* option = dynamic_cast<OptionButton*>(other);
+            if (option != nullptr && option != this && option->value_ &&
+                option->declared().group == declared().group) {
+                option->clearQuietly();
+                if (option->onChange) option->onChange();
+            }
+        }
+    }
+    value_ = selected;
+    changed();
+    if (onChange) onChange();
+}
+
+void OptionButton::click() {
+    if (!enabled()) return;
+    setValue(true);
+    if (onClick) onClick();
+}
+
+void TextBox::type(std::string text) {
+    if (declared().maxLength > 0) text = cutToCharacters(std::move(text), declared().maxLength);
+    if (text == this->text()) return;
+    setText(std::move(text));
+    if (onChange) onChange();
+}
+
+void Label::click() {
+    if (enabled() && onClick) onClick();
+}
+
+void Image::click() {
+    if (enabled() && onClick) onClick();
+}
+
+ProgressBar::ProgressBar(Window& window, Declaration declaration)
+    : Control(window, ControlKind::ProgressBar, std::move(declaration)), value_(declared().minimum) {}
+
+void ProgressBar::setValue(double value) {
+    value = std::clamp(value, minimum(), maximum());
+    if (value_ == value) return;
+    value_ = value;
+    changed();
+}
+
+StatusBar::StatusBar(Window& window, Declaration declaration, std::vector<StatusPanel> panels)
+    : Control(window, ControlKind::StatusBar, std::move(declaration)), panels_(std::move(panels)) {}
+
+void StatusBar::setPanelText(std::size_t index, std::string text) {
+    if (index >= panels_.size() || panels_[index].showsDate || panels_[index].text == text) return;
+    panels_[index].text = std::move(text);
+    changed();
+}
+
+Timer::Timer(Window& window, Declaration declaration)
+    : Control(window, ControlKind::Timer, std::move(declaration)), running_(declared().enabled) {}
+
+void Timer::setRunning(bool running) {
+    if (running_ == running) return;
+    running_ = running;
+    changed();
+}
+
+void Timer::tick() {
+    if (running_ && onTimer) onTimer();
+}
+
+}  // namespace smetko::ui

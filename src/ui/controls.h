@@ -1,0 +1,239 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The window layer's controls. A window declares each control once, with everything the host
+// needs to build it; the control then keeps its state, tells the window's host of every change
+// and runs the window's handler when the host reports an event. No toolkit type appears here.
+namespace smetko::ui {
+
+class Window;
+class Frame;
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;  // twips, relative to the parent frame
+};
+
+struct Color {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const Color&) const = default;
+};
+
+// The pictures the program draws itself.
+enum class Picture {
+    None,
+    ProgramIcon,   // 32 x 32, the window icon and the run window's i2
+    BlinkIcon,     // 32 x 32, the run window's i1
+    WebLink,       // 79 x 19, the web link
+    SplashImage,   // 100 x 102
+    AboutImage,    // 111 x 42
+    AboutIcon,     // 34 x 34
+    FolderButton,  // 15 x 15, the browse button of the folder choice
+};
+
+enum class ControlKind {
+    Button,
+    CheckBox,
+    OptionButton,
+    TextBox,
+    Frame,
+    Label,
+    Line,
+    Image,
+    ProgressBar,
+    StatusBar,
+    Timer,
+};
+
+// Everything a control is declared with. Fields a kind has no use for are ignored.
+struct Declaration {
+    std::string name;
+    Frame* parent = nullptr;
+    Rect place;
+    std::string text;
+    std::string toolTip;
+    bool bold = false;                 // "MS Sans Serif" 8.25 pt bold, Central European set
+    std::optional<Color> color;        // text colour (labels) or line colour
+    bool transparent = false;          // labels drawn over what lies beneath
+    bool centred = false;              // label text alignment
+    bool enabled = true;
+    bool visible = true;
+    bool handCursor = false;           // the pointer of a clickable label or picture
+    Picture picture = Picture::None;
+    std::size_t maxLength = 0;         // text boxes: characters the user can type, 0 = no limit
+    int interval = 0;                  // timers, milliseconds
+    double minimum = 0, maximum = 100; // progress bars
+    int group = 0;                     // option buttons: one group per number within a window
+};
+
+class Control {
+public:
+    Control(Window& window, ControlKind kind, Declaration declaration);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    ControlKind kind() const { return kind_; }
+    const Declaration& declared() const { return declaration_; }
+    const std::string& name() const { return declaration_.name; }
+    Window& window() const { return window_; }
+
+    bool enabled() const { return enabled_; }
+    bool visible() const { return visible_; }
+    void setEnabled(bool enabled);
+    void setVisible(bool visible);
+    bool focusable() const;
+
+    // The host's handle for the native widget, if any.
+    void* native = nullptr;
+
+protected:
+    void changed();
+
+private:
+    Window& window_;
+    ControlKind kind_;
+    Declaration declaration_;
+    bool enabled_;
+    bool visible_;
+};
+
+// A control with a text the program can change: caption, label text, text box content.
+class TextControl : public Control {
+public:
+    TextControl(Window& window, ControlKind kind, Declaration declaration);
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+
+private:
+    std::string text_;
+};
+
+class Button final : public TextControl {
+public:
+    Button(Window& window, Declaration declaration)
+        : TextControl(window, ControlKind::Button, std::move(declaration)) {}
+    std::function<void()> onClick;
+    void click();  // what a press of an enabled button does
+};
+
+enum class CheckState { Cleared = 0, Ticked = 1 };
+
+class CheckBox final : public TextControl {
+public:
+    CheckBox(Window& window, Declaration declaration)
+        : TextControl(window, ControlKind::CheckBox, std::move(declaration)) {}
+    CheckState value() const { return value_; }
+    // Runs onChange whenever the state really changes, whoever changes it.
+    void setValue(CheckState value);
+    void click();  // the user's click: toggles
+    std::function<void()> onChange;
+
+private:
+    CheckState value_ = CheckState::Cleared;
+};
+
+class OptionButton final : public TextControl {
+public:
+    OptionButton(Window& window, Declaration declaration)
+        : TextControl(window, ControlKind::OptionButton, std::move(declaration)) {}
+    bool value() const { return value_; }
+    // Selecting one clears the others of its group; onChange runs for each button whose state
+    // changes, the selected one last.
+    void setValue(bool selected);
+    void click();  // the user's click: selects
+    std::function<void()> onChange;
+    std::function<void()> onClick;
+
+private:
+    friend class Window;
+    void clearQuietly();
+    bool value_ = false;
+};
+
+class TextBox final : public TextControl {
+public:
+    TextBox(Window& window, Declaration declaration)
+        : TextControl(window, ControlKind::TextBox, std::move(declaration)) {}
+    // The user's typing: cut to the length limit (in characters), then onChange.
+    void type(std::string text);
+    std::function<void()> onChange;
+};
+
+class Frame final : public TextControl {
+public:
+    Frame(Window& window, Declaration declaration)
+        : TextControl(window, ControlKind::Frame, std::move(declaration)) {}
+};
+
+class Label final : public TextControl {
+public:
+    Label(Window& window, Declaration declaration)
+        : TextControl(window, ControlKind::Label, std::move(declaration)) {}
+    std::function<void()> onClick;
+    void click();
+};
+
+// A straight line from (place.left, place.top) to (place.left + width, place.top + height).
+class Line final : public Control {
+public:
+    Line(Window& window, Declaration declaration)
+        : Control(window, ControlKind::Line, std::move(declaration)) {}
+};
+
+class Image final : public Control {
+public:
+    Image(Window& window, Declaration declaration)
+        : Control(window, ControlKind::Image, std::move(declaration)) {}
+    std::function<void()> onClick;
+    void click();
+};
+
+class ProgressBar final : public Control {
+public:
+    ProgressBar(Window& window, Declaration declaration);
+    double value() const { return value_; }
+    void setValue(double value);  // kept within the bar's range
+    double minimum() const { return declared().minimum; }
+    double maximum() const { return declared().maximum; }
+
+private:
+    double value_;
+};
+
+struct StatusPanel {
+    int width = 0;         // twips
+    int minimumWidth = 0;  // twips
+    std::string toolTip;
+    bool showsDate = false;  // the host shows today's date and keeps it current by itself
+    std::string text;
+};
+
+class StatusBar final : public Control {
+public:
+    StatusBar(Window& window, Declaration declaration, std::vector<StatusPanel> panels);
+    const std::vector<StatusPanel>& panels() const { return panels_; }
+    void setPanelText(std::size_t index, std::string text);
+
+private:
+    std::vector<StatusPanel> panels_;
+};
+
+class Timer final : public Control {
+public:
+    Timer(Window& window, Declaration declaration);
+    bool running() const { return running_; }
+    void setRunning(bool running);
+    int interval() const { return declared().interval; }
+    std::function<void()> onTimer;
+    void tick();  // a tick of a running timer
+
+private:
+    bool running_;
+};
+
+}  // namespace smetko::ui

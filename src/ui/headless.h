@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace smetko::ui {
+
+// The host without widgets: it keeps what a window shows, and tests drive the window model
+// through it (clicks, ticks and changes go through Application::deliver as a toolkit's would).
+class HeadlessHost final : public WindowHost {
+public:
+    void controlChanged(Control&) override { ++changes; }
+    void show() override { shown = true; }
+    void hide() override { shown = false; }
+    void repaintNow() override {
+        if (onRepaint) onRepaint();
+    }
+    WindowHandle handle() const override { return 0; }
+
+    bool shown = false;
+    int changes = 0;
+    std::function<void()> onRepaint;
+};
+
+class HeadlessToolkit final : public Toolkit {
+public:
+    std::unique_ptr<WindowHost> realise(Window&) override { return std::make_unique<HeadlessHost>(); }
+    void messageBox(Window*, const std::string& text, const std::string& title, MessageIcon) override {
+        messages.push_back(title + ": " + text);
+        if (onMessageBox) onMessageBox();
+    }
+    void quit() override { ++quits; }
+
+    std::vector<std::string> messages;
+    std::function<void()> onMessageBox;  // runs while the box is "open"
+    int quits = 0;
+};
+
+}  // namespace smetko::ui

@@ -1,0 +1,43 @@
+#include "ui/window.h"
+
+#include "ui/application.h"
+
+namespace smetko::ui {
+
+Window::Window(Application& app, FormId id, std::string caption, int width, int height,
+               WindowStyle style)
+    : app_(app), id_(id), caption_(std::move(caption)), width_(width), height_(height), style_(style) {}
+
+Window::~Window() = default;
+
+std::vector<Control*> Window::tabOrder() const {
+    std::vector<Control*> order;
+    for (Control* control : controls_) {
+        if (control->focusable()) order.push_back(control);
+    }
+    return order;
+}
+
+Control* Window::initialFocus() const {
+    if (focusOnOpen != nullptr && focusOnOpen->enabled()) return focusOnOpen;
+    for (Control* control : tabOrder()) {
+        if (control->enabled() && control->visible()) return control;
+    }
+    return nullptr;
+}
+
+void Window::close() { app_.close(*this); }
+
+void Window::leadTo(FormId next) {
+    if (app_.open(next)) close();
+}
+
+void Window::repaintNow() {
+    if (host_) host_->repaintNow();
+}
+
+void Window::controlChanged(Control& control) {
+    if (host_) host_->controlChanged(control);
+}
+
+}  // namespace smetko::ui

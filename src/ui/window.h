@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+#include "ui/controls.h"
+#include "ui/forms.h"
+
+namespace smetko::ui {
+
+class Application;
+
+enum class Border { FixedSingle, FixedDialog };
+
+struct WindowStyle {
+    Border border = Border::FixedSingle;
+    bool titleBar = true;     // false: no caption, no buttons (the splash window)
+    bool controlBox = true;   // system menu and close box
+    bool minimizeBox = false; // a maximise box is never offered
+    bool inTaskbar = true;
+    Picture icon = Picture::ProgramIcon;
+};
+
+// What realises one window in a toolkit: native widgets for its controls, kept in step with them.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    virtual void controlChanged(Control& control) = 0;
+    virtual void show() = 0;  // centred on the screen, not modal
+    virtual void hide() = 0;
+    // Paints what changed at once, without handling any input (the run repaints between steps).
+    virtual void repaintNow() = 0;
+    virtual WindowHandle handle() const = 0;
+};
+
+enum class MessageIcon { Information };
+
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+    // Builds the native window and its controls, hidden.
+    virtual std::unique_ptr<WindowHost> realise(Window& window) = 0;
+    // A modal message box with an OK button; returns when the user has closed it.
+    virtual void messageBox(Window* owner, const std::string& text, const std::string& title,
+                            MessageIcon icon) = 0;
+    // Ends the event loop once the event being handled is done.
+    virtual void quit() = 0;
+};
+
+// A window of the program: owns its controls (declared as members, in focus order) and handles
+// their events. Built when shown, loaded, and destroyed when closed.
+class Window {
+public:
+    Window(Application& app, FormId id, std::string caption, int width, int height,
+           WindowStyle style = {});
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    FormId id() const { return id_; }
+    const std::string& caption() const { return caption_; }
+    int width() const { return width_; }    // inside size, twips
+    int height() const { return height_; }
+    const WindowStyle& style() const { return style_; }
+    const std::vector<Control*>& controls() const { return controls_; }
+    // Focusable controls in declaration order.
+    std::vector<Control*> tabOrder() const;
+    // The control that has the focus when the window opens: the first enabled one in tab order
+    // unless the window names one.
+    Control* initialFocus() const;
+
+    virtual void Form_Load() {}
+    // The title bar's close box: closes the window.
+    virtual void closeBox() { close(); }
+    void close();
+    // Shows the next window and, when it could be shown, closes this one, in that order.
+    void leadTo(FormId next);
+
+    Application& app() const { return app_; }
+    WindowHost* host() const { return host_.get(); }
+    WindowHandle handle() const { return host_ ? host_->handle() : 0; }
+    void repaintNow();
+
+protected:
+    Control* focusOnOpen = nullptr;
+
+private:
+    friend class Control;
+    friend class Application;
+    void add(Control* control) { controls_.push_back(control); }
+    void controlChanged(Control& control);
+
+    Application& app_;
+    FormId id_;
+    std::string caption_;
+    int width_, height_;
+    WindowStyle style_;
+    std::vector<Control*> controls_;
+    std::unique_ptr<WindowHost> host_;
+};
+
+}  // namespace smetko::ui

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace smetko::test {
+
+class DesktopLog final : public Desktop {
+public:
+    std::string helpFileSuffix() const override { return "/help/index.html"; }
+    void openHelp(const std::string& path) override { calls.push_back("help " + path); }
+    void openWebAddress(const std::string& address) override { calls.push_back("web " + address); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace smetko::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/process.h"
+
+namespace smetko::test {
+
+inline constexpr const char* kToday = "13. 12. 2026";
+
+// The process as a test wants it: its arguments, its date, another instance or not.
+class ScriptedProcess final : public ProcessServices {
+public:
+    bool earlierInstanceRunning() override { return earlier; }
+    std::string argumentText() override {
+        argumentsRead = true;
+        return arguments;
+    }
+    std::string programFolder() override { return folder; }
+    std::string todayDateText() override { return kToday; }
+
+    bool earlier = false;
+    bool argumentsRead = false;
+    std::string arguments;
+    std::string folder = "/opt/smetko";
+};
+
+}  // namespace smetko::test

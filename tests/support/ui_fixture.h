@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "support/desktop_log.h"
+#include "support/logging_file_system.h"
+#include "support/sandbox.h"
+#include "support/scripted_process.h"
+#include "ui/application.h"
+#include "ui/form_factory.h"
+#include "ui/headless.h"
+
+namespace smetko::test {
+
+// The program's windows on the headless host, with the real settings store and file-system
+// object in a sandbox, and the shell and desktop noting what they were asked.
+struct HeadlessProgram {
+    Sandbox sandbox;
+    std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
+    ScriptedProcess process;
+    ShellLog shell;
+    DesktopLog desktop;
+    ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
+    ui::HeadlessToolkit toolkit;
+    ui::Application app{services, toolkit, makeForm};
+
+    // The only open window, when there is exactly one.
+    ui::Window* only() const {
+        return app.openWindows().size() == 1 ? app.openWindows().front().get() : nullptr;
+    }
+    template <typename Form>
+    Form& form(FormId id) {
+        auto* window = dynamic_cast<Form*>(app.find(id));
+        if (window == nullptr) throw std::runtime_error("window not open");
+        return *window;
+    }
+    void deliver(const std::function<void()>& handler) { app.deliver(handler); }
+};
+
+}  // namespace smetko::test

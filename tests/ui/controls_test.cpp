@@ -1,0 +1,82 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/ui_fixture.h"
+#include "ui/controls.h"
+
+namespace smetko::ui {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A window with one control of each kind the program's windows use.
+class Sampler final : public Window {
+public:
+    explicit Sampler(Application& app) : Window(app, FormId::frmNaS, "Vzorník", 3000, 2000) {
+        ch5.onChange = [this] { log.push_back("ch5 " + std::to_string(static_cast<int>(ch5.value()))); };
+        o1.onChange = [this] { log.push_back(std::string("o1 ") + (o1.value() ? "on" : "off")); };
+        o2.onChange = [this] { log.push_back(std::string("o2 ") + (o2.value() ? "on" : "off")); };
+        op1.onChange = [this] { log.push_back(std::string("op1 ") + (op1.value() ? "on" : "off")); };
+        txtJmeno.onChange = [this] { log.push_back("txtJmeno " + txtJmeno.text()); };
+    }
+
+    Frame Frame5{*this, {.name = "Frame5", .place = {100, 100, 1000, 800}}};
+    CheckBox ch5{*this, {.name = "ch5", .text = "Vymazat obsah vybrané složky"}};
+    OptionButton o1{*this, {.name = "o1", .group = 1}};
+    OptionButton o2{*this, {.name = "o2", .group = 1}};
+    OptionButton op1{*this, {.name = "op1", .parent = &Frame5, .group = 2}};
+    TextBox txtJmeno{*this, {.name = "txtJmeno", .maxLength = 15}};
+    Label lblStr{*this, {.name = "lblStr", .visible = false}};
+    Line Line1{*this, {.name = "Line1", .place = {0, 0, 500, 0}, .color = Color{192, 0, 0}}};
+    ProgressBar Bar1{*this, {.name = "Bar1", .minimum = 1, .maximum = 100}};
+    Timer Timer1{*this, {.name = "Timer1", .enabled = false, .interval = 500}};
+    std::vector<std::string> log;
+};
+
+TEST(Controls, ChangeHandlersRunForTheProgramsChangesToo) {
+    test::HeadlessProgram program;
+    Sampler window(program.app);
+    window.ch5.setValue(CheckState::Ticked);
+    window.ch5.setValue(CheckState::Ticked);  // no change, no handler
+    window.ch5.click();
+    window.o1.setValue(true);
+    window.o2.click();
+    window.op1.setValue(true);  // another group: o2 stays selected
+    EXPECT_THAT(window.log, ElementsAre("ch5 1", "ch5 0", "o1 on", "o1 off", "o2 on", "op1 on"));
+    EXPECT_TRUE(window.o2.value());
+    window.ch5.setEnabled(false);
+    window.ch5.click();  // a disabled box takes no click
+    EXPECT_EQ(window.ch5.value(), CheckState::Cleared);
+}
+
+TEST(Controls, TextBoxLimitCountsCharacters) {
+    test::HeadlessProgram program;
+    Sampler window(program.app);
+    window.txtJmeno.type("Čištění ve středu ráno");
+    EXPECT_EQ(window.txtJmeno.text(), "Čištění ve stře");
+    window.txtJmeno.setText("programem delší než patnáct");  // the limit binds the user only
+    EXPECT_EQ(window.txtJmeno.text(), "programem delší než patnáct");
+}
+
+TEST(Controls, BarsTimersAndFocusKeepTheirRules) {
+    test::HeadlessProgram program;
+    Sampler window(program.app);
+    EXPECT_EQ(window.Bar1.value(), 1.0);
+    window.Bar1.setValue(window.Bar1.value() + 20.5);
+    EXPECT_EQ(window.Bar1.value(), 21.5);
+    window.Bar1.setValue(500);
+    EXPECT_EQ(window.Bar1.value(), 100.0);
+    int ticks = 0;
+    window.Timer1.onTimer = [&] { ++ticks; };
+    window.Timer1.tick();
+    window.Timer1.setRunning(true);
+    window.Timer1.tick();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(window.lblStr.visible());
+    std::vector<std::string> order;
+    for (Control* control : window.tabOrder()) order.push_back(control->name());
+    EXPECT_THAT(order, ElementsAre("ch5", "o1", "o2", "op1", "txtJmeno"));
+}
+
+}  // namespace
+}  // namespace smetko::ui

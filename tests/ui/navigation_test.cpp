@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cleaning/frmGo.h"
+#include "startup/basMain.h"
+#include "support/ui_fixture.h"
+#include "ui/HTMLHelp.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+namespace smetko {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class NavigationTest : public ::testing::Test {
+protected:
+    std::optional<FormId> openForm() const {
+        const ui::Window* window = program.only();
+        return window ? std::optional<FormId>(window->id()) : std::nullopt;
+    }
+
+    frmMain& openMain() {
+        program.app.open(FormId::frmMain);
+        return program.form<frmMain>(FormId::frmMain);
+    }
+
+    test::HeadlessProgram program;
+};
+
+TEST_F(NavigationTest, OrdinaryStartShowsTheSplashThenTheMainWindow) {
+    program.process.arguments = "";
+    basMain::Main(program.process, *program.store, program.app);
+    program.app.settle();
+    ASSERT_EQ(openForm(), FormId::frmSplash);
+    auto& splash = program.form<frmSplash>(FormId::frmSplash);
+    EXPECT_EQ(splash.Timer1.interval(), 1000);
+    program.deliver([&] { splash.Timer1.tick(); });
+    EXPECT_EQ(openForm(), FormId::frmMain);
+    EXPECT_EQ(program.toolkit.quits, 0) << "the program must not end between the two windows";
+}
+
+TEST_F(NavigationTest, MainWindowButtonsLeadOnAndCloseTheWindow) {
+    struct Case {
+        const char* button;
+        std::optional<FormId> next;  // nullopt: no window, the program ends
+    };
+    const Case cases[] = {
+        {"cmdAbout", FormId::frmAbout},
+        {"cmdExit", std::nullopt},
+        {"cmdHelp", FormId::frmMain},  // stays
+        {"cmdNaS", FormId::frmMain},   // the quick-run window is not built yet: nothing happens
+        {"cmdSetup", FormId::frmMain}, // nor the settings window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        test::HeadlessProgram fresh;
+        fresh.app.open(FormId::frmMain);
+        for (ui::Control* control : fresh.only()->controls()) {
+            if (control->name() == c.button) {
+                fresh.deliver([&] { static_cast<ui::Button*>(control)->click(); });
+            }
+        }
+        const ui::Window* left = fresh.only();
+        EXPECT_EQ(left ? std::optional<FormId>(left->id()) : std::nullopt, c.next);
+        EXPECT_EQ(fresh.toolkit.quits, c.next ? 0 : 1);
+    }
+}
+
+TEST_F(NavigationTest, HelpAndWebLinkLeaveTheWindowOpen) {
+    frmMain& main = openMain();
+    program.deliver([&] { main.cmdHelp.click(); });
+    program.deliver([&] { main.img1.click(); });
+    EXPECT_EQ(openForm(), FormId::frmMain);
+    program.deliver([&] { main.cmdAbout.click(); });
+    auto& about = program.form<frmAbout>(FormId::frmAbout);
+    program.deliver([&] { about.Label3.click(); });
+    program.deliver([&] { about.Image4.click(); });
+    EXPECT_THAT(program.desktop.calls,
+                ElementsAre("help /opt/smetko/help/index.html", "web " + webAddress(), "web " + webAddress(),
+                            "web " + webAddress()));
+    EXPECT_EQ(openForm(), FormId::frmAbout);
+}
+
+TEST_F(NavigationTest, AboutOkBuildsANewMainWindowItsCloseBoxEndsTheProgram) {
+    openMain();
+    program.deliver([&] { program.form<frmMain>(FormId::frmMain).cmdAbout.click(); });
+    auto& about = program.form<frmAbout>(FormId::frmAbout);
+    EXPECT_EQ(about.initialFocus(), &about.cmdOK);
+    program.store->writeSetting("User1", "Jmeno", "Nový název");
+    program.deliver([&] { about.cmdOK.click(); });
+    EXPECT_EQ(program.form<frmMain>(FormId::frmMain).cmdUs1.text(), "Nový název");
+    program.deliver([&] { program.form<frmMain>(FormId::frmMain).cmdAbout.click(); });
+    program.deliver([&] { program.form<frmAbout>(FormId::frmAbout).closeBox(); });
+    EXPECT_EQ(openForm(), std::nullopt);
+    EXPECT_EQ(program.toolkit.quits, 1);
+}
+
+TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
+    struct Case {
+        const char* jmeno1; const char* zap1; const char* jmeno2; const char* zap2; const char* naposledy;
+        bool enabled1, enabled2; const char* panel;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, nullptr, false, false, "Poslední čištění:"},
+        {"", "1", "Týden", "0", "1.12.2026", true, false, "Poslední čištění:1.12.2026"},
+        {"Ráno", "0", "Večer", "1", "", false, true, "Poslední čištění:"},
+        {"A", "ano", "B", " 1", "x", false, true, "Poslední čištění:x"},
+    };
+    for (const Case& c : cases) {
+        test::HeadlessProgram fresh;
+        const auto put = [&](const char* section, const char* key, const char* value) {
+            if (value) fresh.store->writeSetting(section, key, value);
+        };
+        put("User1", "Jmeno", c.jmeno1);
+        put("User1", "Zap", c.zap1);
+        put("User2", "Jmeno", c.jmeno2);
+        put("User2", "Zap", c.zap2);
+        put("Prog", "Naposledy", c.naposledy);
+        fresh.app.open(FormId::frmMain);
+        auto& main = fresh.form<frmMain>(FormId::frmMain);
+        EXPECT_EQ(main.cmdUs1.text(), c.jmeno1 ? c.jmeno1 : "");
+        EXPECT_EQ(main.cmdUs2.text(), c.jmeno2 ? c.jmeno2 : "");
+        EXPECT_EQ(main.cmdUs1.enabled(), c.enabled1);
+        EXPECT_EQ(main.cmdUs2.enabled(), c.enabled2);
+        EXPECT_EQ(main.StatusBar1.panels()[0].text, c.panel);
+        EXPECT_EQ(main.initialFocus(), &main.cmdNaS);
+    }
+}
+
+TEST_F(NavigationTest, ProfileButtonCopiesTheProfileThenRuns) {
+    program.store->writeSetting("User2", "Zap", "1");
+    program.store->writeSetting("User2", "Exit", "1");
+    program.store->writeSetting("User2", "Temp", "0");
+    frmMain& main = openMain();
+    program.deliver([&] { main.cmdUs2.click(); });
+    EXPECT_EQ(openForm(), FormId::frmGo);
+    EXPECT_EQ(program.store->readSetting("Temp", "Exit"), "1");
+    EXPECT_EQ(program.store->readSetting("Temp", "Temp"), "0");
+}
+
+}  // namespace
+}  // namespace smetko

@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cleaning/frmGo.h"
+#include "startup/basMain.h"
+#include "support/tree.h"
+#include "support/ui_fixture.h"
+
+namespace smetko {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class RunWindowTest : public ::testing::Test {
+protected:
+    // Opens the run window and runs it as its timers would, noting the bar at every repaint.
+    frmGo& start(FormId id) {
+        program.app.open(id);
+        frmGo& run = program.form<frmGo>(id);
+        static_cast<ui::HeadlessHost*>(run.host())->onRepaint = [this, &run] {
+            bars.push_back(run.Bar1.value());
+        };
+        return run;
+    }
+
+    void runToTheEnd(frmGo& run) {
+        program.deliver([&] { run.Timer1.tick(); });
+        program.deliver([&] { run.Timer2.tick(); });
+    }
+
+    test::HeadlessProgram program;
+    std::vector<double> bars;
+};
+
+TEST_F(RunWindowTest, BarValuesAndEndingsPerMode) {
+    struct Case {
+        FormId mode;
+        const char* exit;  // nullptr: absent
+        std::vector<double> bars;
+        bool message;
+        std::optional<FormId> after;
+    };
+    const Case cases[] = {
+        {FormId::frmGo, nullptr, {20, 40, 60, 80, 100}, true, FormId::frmMain},
+        {FormId::frmGo, "0", {20, 40, 60, 80, 100}, true, FormId::frmMain},
+        {FormId::frmGo, "1", {20, 40, 60, 80, 100}, true, std::nullopt},
+        {FormId::frmGoStart, "0", {21, 41, 61, 81, 100}, false, std::nullopt},
+        {FormId::frmGoStart, "1", {21, 41, 61, 81, 100}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mode == FormId::frmGo ? "frmGo" : "frmGoStart") << " Exit "
+                                        << (c.exit ? c.exit : "absent"));
+        test::HeadlessProgram fresh;
+        if (c.exit) fresh.store->writeSetting("Temp", "Exit", c.exit);
+        std::vector<double> seen;
+        fresh.app.open(c.mode);
+        frmGo& run = fresh.form<frmGo>(c.mode);
+        static_cast<ui::HeadlessHost*>(run.host())->onRepaint = [&] { seen.push_back(run.Bar1.value()); };
+        bool hiddenDuringMessage = false;
+        fresh.toolkit.onMessageBox = [&] { hiddenDuringMessage = !static_cast<ui::HeadlessHost*>(run.host())->shown; };
+        EXPECT_EQ(run.Bar1.value(), c.mode == FormId::frmGo ? 0 : 1);
+        EXPECT_TRUE(run.Timer2.running());
+        fresh.deliver([&] { run.Timer2.tick(); });
+        EXPECT_EQ(seen, c.bars);
+        EXPECT_EQ(fresh.store->readSetting("Prog", "Naposledy"), test::kToday);
+        EXPECT_EQ(fresh.toolkit.messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(fresh.toolkit.messages[0], "Smetko: Čištění bylo úspěšně dokončeno");
+            EXPECT_TRUE(hiddenDuringMessage);
+        }
+        const ui::Window* left = fresh.only();
+        EXPECT_EQ(left ? std::optional<FormId>(left->id()) : std::nullopt, c.after);
+        EXPECT_EQ(fresh.toolkit.quits, c.after ? 0 : 1);
+    }
+}
+
+TEST_F(RunWindowTest, RunsOnceInTheFirstTickAndBlinksBefore) {
+    frmGo& run = start(FormId::frmGoStart);
+    EXPECT_EQ(run.lblStav.text(), "Probíhá čištění ...");
+    EXPECT_TRUE(run.i2.visible());
+    program.deliver([&] { run.Timer1.tick(); });
+    EXPECT_FALSE(run.i2.visible());
+    program.deliver([&] { run.Timer1.tick(); });
+    EXPECT_TRUE(run.i2.visible());
+    run.Timer2.onTimer = [&run] {
+        run.Timer2_Timer();
+        EXPECT_EQ(run.lblStav.text(), "Hotovo");
+        EXPECT_FALSE(run.Timer2.running());
+    };
+    program.deliver([&] { run.Timer2.tick(); });
+    EXPECT_EQ(program.only(), nullptr);
+}
+
+TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {
+    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"}) program.store->writeSetting("Temp", key, "0");
+    frmGo& run = start(FormId::frmGo);
+    runToTheEnd(run);
+    EXPECT_THAT(program.shell.calls, IsEmpty());
+    EXPECT_EQ(bars.back(), 100);
+    EXPECT_EQ(program.toolkit.messages.size(), 1u);
+}
+
+TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
+    const std::string chosen = program.sandbox.path("vybraná");
+    test::writeFile(chosen + "/a/b.txt");
+    test::writeFile(program.sandbox.path("tmp/temp-file"));
+    program.sandbox.requireInside(chosen);
+    for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+             {"Temp", "1"}, {"Dok", "1"}, {"Int", "0"}, {"Kos", "1"}, {"Dir", "1"}, {"UserF", chosen}}) {
+        program.store->writeSetting("User1", key, value);
+    }
+    program.process.arguments = "/U1";
+    basMain::Main(program.process, *program.store, program.app);
+    frmGo& run = program.form<frmGo>(FormId::frmGoStart);
+    runToTheEnd(run);
+    EXPECT_EQ(test::listing(chosen), "");
+    EXPECT_EQ(test::listing(program.sandbox.path("tmp")), "");
+    EXPECT_THAT(program.shell.calls, ElementsAre("clear recent", "empty bins 0", "update bin icon"));
+    EXPECT_EQ(program.toolkit.quits, 1);
+}
+
+}  // namespace
+}  // namespace smetko
