@@ -34,11 +34,15 @@ else()
 endif()
 include(GoogleTest)
 
-# smetko_test(NAME SOURCES... [LIBS ...]) builds one test program and registers its cases.
+# smetko_test(NAME SOURCES... [LIBS ...] [NO_MAIN]) builds one test program and registers its cases.
 function(smetko_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE smetko_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    if(ARG_NO_MAIN)
+        target_link_libraries(${name} PRIVATE smetko_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
+    else()
+        target_link_libraries(${name} PRIVATE smetko_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    endif()
     if(WIN32)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES

@@ -1,20 +1,29 @@
+#include <QApplication>
+#include <QIcon>
+
+#include "platform/linux/desktop_linux.h"
+#include "platform/linux/qt_toolkit.h"
 #include "platform/platform.h"
 #include "startup/basMain.h"
-
-namespace {
-
-// The windows are not built yet: the program ends once Main has decided.
-class NoWindows final : public smetko::FormOpener {
-public:
-    void show(smetko::FormId) override {}
-};
-
-}  // namespace
+#include "ui/application.h"
+#include "ui/form_factory.h"
 
 int main(int argc, char** argv) {
     auto process = smetko::platform::processServices(argc, argv);
     auto store = smetko::platform::openSettingsStore();
-    NoWindows forms;
-    smetko::basMain::Main(*process, *store, forms);
-    return 0;
+    auto shell = smetko::platform::createShell();
+    smetko::LinuxDesktop desktop;
+    smetko::ui::Services services{*store, *process, *shell, desktop,
+                                  [] { return smetko::platform::createFileSystem(); }};
+
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName("Smetko");
+    QApplication::setWindowIcon(QIcon(":/pictures/program.png"));
+    smetko::QtToolkit toolkit([&process] { return process->todayDateText(); });
+    smetko::ui::Application app(services, toolkit, smetko::makeForm);
+
+    smetko::basMain::Main(*process, *store, app);
+    app.settle();
+    if (app.quitRequested()) return 0;
+    return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@ int runProgram(const std::string& arguments, int timeoutSeconds) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display in tests
     pid_t child = 0;
     if (posix_spawn(&child, SMETKO_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

@@ -1,0 +1,407 @@
+#include "platform/linux/qt_toolkit.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <map>
+#include <QMouseEvent>
+
+namespace smetko {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QString picturePath(ui::Picture picture) {
+    switch (picture) {
+        case ui::Picture::ProgramIcon: return ":/pictures/program.png";
+        case ui::Picture::BlinkIcon: return ":/pictures/blink.png";
+        case ui::Picture::WebLink: return ":/pictures/weblink.png";
+        case ui::Picture::SplashImage: return ":/pictures/splash.png";
+        case ui::Picture::AboutImage: return ":/pictures/about.png";
+        case ui::Picture::AboutIcon: return ":/pictures/about-icon.png";
+        case ui::Picture::FolderButton: return ":/pictures/folder.png";
+        case ui::Picture::None: break;
+    }
+    return {};
+}
+
+QRect pixelRect(const ui::Rect& r) {
+    return {QtToolkit::pixels(r.left), QtToolkit::pixels(r.top), QtToolkit::pixels(r.width),
+            std::max(1, QtToolkit::pixels(r.height))};
+}
+
+// A straight line across its box, in the declared colour.
+class LineWidget final : public QWidget {
+public:
+    LineWidget(QWidget* parent, QColor color) : QWidget(parent), color_(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(color_);
+        painter.drawLine(0, 0, width() - 1, height() - 1);
+    }
+
+private:
+    QColor color_;
+};
+
+// A label or picture that reports a press of the left button.
+class ClickableLabel final : public QLabel {
+public:
+    ClickableLabel(QWidget* parent, std::function<void()> clicked)
+        : QLabel(parent), clicked_(std::move(clicked)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (clicked_ && rect().contains(event->position().toPoint())) clicked_();
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+class TopLevel final : public QWidget {
+public:
+    TopLevel(std::function<void()> closeBox) : closeBox_(std::move(closeBox)) {}
+    bool closingByProgram = false;
+
+protected:
+    // The close box goes to the window's handler, which decides; the program closes it itself.
+    void closeEvent(QCloseEvent* event) override {
+        if (closingByProgram) return event->accept();
+        event->ignore();
+        closeBox_();
+    }
+
+private:
+    std::function<void()> closeBox_;
+};
+
+class QtHost final : public ui::WindowHost {
+public:
+    QtHost(ui::Window& window, const std::function<std::string()>& today)
+        : window_(window), app_(window.app()), today_(today) {
+        build();
+    }
+    ~QtHost() override {
+        top_->closingByProgram = true;
+        top_->close();
+        delete top_;
+    }
+
+    void controlChanged(ui::Control& control) override { apply(control); }
+
+    void show() override {
+        top_->adjustSize();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        top_->move(screen.center() - QPoint(top_->width() / 2, top_->height() / 2));
+        top_->show();
+        if (ui::Control* focus = window_.initialFocus()) {
+            static_cast<QWidget*>(focus->native)->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    void hide() override { top_->hide(); }
+    void repaintNow() override { top_->repaint(); }
+    WindowHandle handle() const override { return static_cast<WindowHandle>(top_->winId()); }
+
+    QWidget* widget() const { return top_; }
+
+private:
+    void deliver(std::function<void()> handler) { app_.deliver(handler); }
+
+    Qt::WindowFlags flags() const {
+        const ui::WindowStyle& style = window_.style();
+        if (!style.titleBar) return Qt::SplashScreen | Qt::FramelessWindowHint;
+        Qt::WindowFlags flags = (style.inTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
+                                Qt::WindowTitleHint;
+        if (style.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+        return flags;
+    }
+
+    void build() {
+        top_ = new TopLevel([this] { deliver([this] { window_.closeBox(); }); });
+        top_->setObjectName(qt(formName()));
+        top_->setWindowFlags(flags());
+        top_->setWindowTitle(qt(window_.caption()));
+        // The desktop's sans serif at the size the windows were laid out for (8.25 pt).
+        QFont font = QApplication::font();
+        font.setPointSizeF(8.25);
+        top_->setFont(font);
+        if (const QString icon = picturePath(window_.style().icon); !icon.isEmpty()) {
+            top_->setWindowIcon(QIcon(icon));
+        }
+        top_->setFixedSize(QtToolkit::pixels(window_.width()), QtToolkit::pixels(window_.height()));
+        for (ui::Control* control : window_.controls()) create(*control);
+        QWidget* previous = nullptr;
+        for (ui::Control* control : window_.tabOrder()) {
+            auto* widget = static_cast<QWidget*>(control->native);
+            if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+
+    std::string formName() const {
+        static const char* names[] = {"frmSplash", "frmMain", "frmNaS", "frmUNaS",
+                                      "frmNastaveni", "frmGo", "frmGoStart", "frmAbout"};
+        return names[static_cast<int>(window_.id())];
+    }
+
+    QWidget* parentOf(const ui::Control& control) const {
+        const ui::Frame* frame = control.declared().parent;
+        return frame != nullptr ? static_cast<QWidget*>(frame->native) : top_;
+    }
+
+    void create(ui::Control& control) {
+        const ui::Declaration& d = control.declared();
+        QWidget* parent = parentOf(control);
+        QWidget* widget = nullptr;
+        switch (control.kind()) {
+            case ui::ControlKind::Button: {
+                auto& button = static_cast<ui::Button&>(control);
+                auto* push = new QPushButton(parent);
+                if (d.picture != ui::Picture::None) push->setIcon(QIcon(picturePath(d.picture)));
+                QObject::connect(push, &QPushButton::clicked, [this, &button] { deliver([&button] { button.click(); }); });
+                widget = push;
+                break;
+            }
+            case ui::ControlKind::CheckBox: {
+                auto& box = static_cast<ui::CheckBox&>(control);
+                auto* check = new QCheckBox(parent);
+                QObject::connect(check, &QCheckBox::clicked, [this, &box](bool ticked) {
+                    deliver([&box, ticked] { box.setValue(ticked ? ui::CheckState::Ticked : ui::CheckState::Cleared); });
+                });
+                widget = check;
+                break;
+            }
+            case ui::ControlKind::OptionButton: {
+                auto& option = static_cast<ui::OptionButton&>(control);
+                auto* radio = new QRadioButton(parent);
+                radio->setAutoExclusive(false);  // the window model keeps its groups exclusive
+                groupOf(d.group)->addButton(radio);
+                QObject::connect(radio, &QRadioButton::clicked, [this, &option] { deliver([&option] { option.click(); }); });
+                widget = radio;
+                break;
+            }
+            case ui::ControlKind::TextBox: {
+                auto& box = static_cast<ui::TextBox&>(control);
+                auto* edit = new QLineEdit(parent);
+                if (d.maxLength > 0) edit->setMaxLength(static_cast<int>(d.maxLength));
+                QObject::connect(edit, &QLineEdit::textEdited, [this, &box](const QString& text) {
+                    deliver([&box, text] { box.type(text.toStdString()); });
+                });
+                widget = edit;
+                break;
+            }
+            case ui::ControlKind::Frame:
+                widget = new QGroupBox(parent);
+                break;
+            case ui::ControlKind::Label:
+            case ui::ControlKind::Image: {
+                std::function<void()> clicked;
+                if (control.kind() == ui::ControlKind::Label) {
+                    auto& label = static_cast<ui::Label&>(control);
+                    if (label.onClick) clicked = [this, &label] { deliver([&label] { label.click(); }); };
+                } else {
+                    auto& image = static_cast<ui::Image&>(control);
+                    if (image.onClick) clicked = [this, &image] { deliver([&image] { image.click(); }); };
+                }
+                auto* label = new ClickableLabel(parent, clicked);
+                if (d.picture != ui::Picture::None) {
+                    label->setPixmap(QPixmap(picturePath(d.picture)));
+                    label->setScaledContents(control.kind() == ui::ControlKind::Image &&
+                                             (d.picture == ui::Picture::ProgramIcon || d.picture == ui::Picture::BlinkIcon));
+                }
+                if (d.centred) label->setAlignment(Qt::AlignCenter);
+                if (d.handCursor) label->setCursor(Qt::PointingHandCursor);
+                if (d.color) {
+                    QPalette palette = label->palette();
+                    palette.setColor(QPalette::WindowText, QColor(d.color->red, d.color->green, d.color->blue));
+                    label->setPalette(palette);
+                }
+                widget = label;
+                break;
+            }
+            case ui::ControlKind::Line:
+                widget = new LineWidget(parent, d.color ? QColor(d.color->red, d.color->green, d.color->blue)
+                                                        : QColor(Qt::black));
+                break;
+            case ui::ControlKind::ProgressBar: {
+                auto* bar = new QProgressBar(parent);
+                bar->setRange(static_cast<int>(d.minimum), static_cast<int>(d.maximum));
+                bar->setTextVisible(false);
+                widget = bar;
+                break;
+            }
+            case ui::ControlKind::StatusBar:
+                widget = createStatusBar(static_cast<ui::StatusBar&>(control), parent);
+                break;
+            case ui::ControlKind::Timer: {
+                auto& timer = static_cast<ui::Timer&>(control);
+                auto* qtimer = new QTimer(top_);
+                qtimer->setInterval(timer.interval());
+                QObject::connect(qtimer, &QTimer::timeout, [this, &timer] { deliver([&timer] { timer.tick(); }); });
+                timers_[&control] = qtimer;
+                apply(control);
+                return;
+            }
+        }
+        widget->setObjectName(qt(d.name));
+        if (control.kind() != ui::ControlKind::StatusBar) widget->setGeometry(pixelRect(d.place));
+        if (!d.toolTip.empty()) widget->setToolTip(qt(d.toolTip));
+        if (d.bold) {
+            QFont font = widget->font();
+            font.setBold(true);
+            widget->setFont(font);
+        }
+        control.native = widget;
+        apply(control);
+    }
+
+    QWidget* createStatusBar(ui::StatusBar& bar, QWidget* parent) {
+        auto* status = new QStatusBar(parent);
+        status->setSizeGripEnabled(false);
+        const QRect place = pixelRect(bar.declared().place);
+        status->setGeometry(0, top_->height() - place.height(), top_->width(), place.height());
+        // Panels keep their widths: the second may run past the window's edge, partly hidden.
+        int left = 0;
+        for (const ui::StatusPanel& panel : bar.panels()) {
+            auto* label = new QLabel(status);
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
+            const int width = QtToolkit::pixels(std::max(panel.width, panel.minimumWidth));
+            label->setGeometry(left, 1, width, place.height() - 2);
+            left += width;
+            label->setToolTip(qt(panel.toolTip));
+            panels_.push_back(label);
+            if (panel.showsDate) {
+                // The date panel keeps itself current, also across midnight.
+                label->setText(qt(today_()));
+                auto* clock = new QTimer(label);
+                QObject::connect(clock, &QTimer::timeout, [label, today = today_] { label->setText(qt(today())); });
+                clock->start(30'000);
+            }
+        }
+        return status;
+    }
+
+    QButtonGroup* groupOf(int group) {
+        auto& buttons = groups_[group];
+        if (buttons == nullptr) {
+            buttons = new QButtonGroup(top_);
+            buttons->setExclusive(false);
+        }
+        return buttons;
+    }
+
+    void apply(ui::Control& control) {
+        if (control.kind() == ui::ControlKind::Timer) {
+            auto& timer = static_cast<ui::Timer&>(control);
+            QTimer* qtimer = timers_.at(&control);
+            if (timer.running() && !qtimer->isActive()) qtimer->start();
+            if (!timer.running()) qtimer->stop();
+            return;
+        }
+        auto* widget = static_cast<QWidget*>(control.native);
+        if (widget == nullptr) return;
+        const QSignalBlocker quiet(widget);
+        widget->setEnabled(control.enabled());
+        widget->setVisible(control.visible());
+        switch (control.kind()) {
+            case ui::ControlKind::Button:
+                static_cast<QPushButton*>(widget)->setText(qt(static_cast<ui::Button&>(control).text()));
+                break;
+            case ui::ControlKind::CheckBox: {
+                auto& box = static_cast<ui::CheckBox&>(control);
+                auto* check = static_cast<QCheckBox*>(widget);
+                check->setText(qt(box.text()));
+                check->setChecked(box.value() == ui::CheckState::Ticked);
+                break;
+            }
+            case ui::ControlKind::OptionButton: {
+                auto& option = static_cast<ui::OptionButton&>(control);
+                auto* radio = static_cast<QRadioButton*>(widget);
+                radio->setText(qt(option.text()));
+                radio->setChecked(option.value());
+                break;
+            }
+            case ui::ControlKind::TextBox: {
+                auto* edit = static_cast<QLineEdit*>(widget);
+                const QString text = qt(static_cast<ui::TextBox&>(control).text());
+                if (edit->text() != text) edit->setText(text);
+                break;
+            }
+            case ui::ControlKind::Frame:
+                static_cast<QGroupBox*>(widget)->setTitle(qt(static_cast<ui::Frame&>(control).text()));
+                break;
+            case ui::ControlKind::Label:
+                static_cast<QLabel*>(widget)->setText(qt(static_cast<ui::Label&>(control).text()));
+                break;
+            case ui::ControlKind::ProgressBar:
+                static_cast<QProgressBar*>(widget)->setValue(
+                    static_cast<int>(static_cast<ui::ProgressBar&>(control).value() + 0.5));
+                break;
+            case ui::ControlKind::StatusBar: {
+                const auto& panels = static_cast<ui::StatusBar&>(control).panels();
+                for (std::size_t i = 0; i < panels.size(); ++i) {
+                    if (!panels[i].showsDate) panels_[i]->setText(qt(panels[i].text));
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    ui::Window& window_;
+    ui::Application& app_;
+    const std::function<std::string()>& today_;
+    TopLevel* top_ = nullptr;
+    std::map<int, QButtonGroup*> groups_;
+    std::map<ui::Control*, QTimer*> timers_;
+    std::vector<QLabel*> panels_;
+};
+
+}  // namespace
+
+QtToolkit::QtToolkit(std::function<std::string()> today) : today_(std::move(today)) {}
+
+int QtToolkit::pixels(int twips) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+    return static_cast<int>(twips * dpi / 1440.0 + 0.5);
+}
+
+std::unique_ptr<ui::WindowHost> QtToolkit::realise(ui::Window& window) {
+    return std::make_unique<QtHost>(window, today_);
+}
+
+void QtToolkit::messageBox(ui::Window* owner, const std::string& text, const std::string& title,
+                           ui::MessageIcon) {
+    QWidget* parent = nullptr;
+    if (owner != nullptr && owner->host() != nullptr) {
+        QWidget* top = static_cast<QtHost*>(owner->host())->widget();
+        if (top->isVisible()) parent = top;
+    }
+    QMessageBox box(QMessageBox::Information, qt(title), qt(text), QMessageBox::Ok, parent);
+    box.setObjectName("smetkoMessageBox");
+    box.exec();
+}
+
+void QtToolkit::quit() { QCoreApplication::quit(); }
+
+}  // namespace smetko

@@ -1,0 +1,157 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cleaning/frmGo.h"
+#include "platform/linux/qt_toolkit.h"
+#include "support/ui_fixture.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+namespace smetko {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The program's windows on real Qt widgets (offscreen), with the real store in a sandbox.
+struct QtProgram {
+    test::Sandbox sandbox;
+    std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
+    test::ScriptedProcess process;
+    test::ShellLog shell;
+    test::DesktopLog desktop;
+    ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
+    QtToolkit toolkit{[] { return std::string(test::kToday); }};
+    ui::Application app{services, toolkit, makeForm};
+
+    QWidget* top(FormId id) const {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->objectName() == formName(id)) return widget;
+        }
+        return nullptr;
+    }
+    template <typename Widget>
+    Widget* find(FormId id, const char* name) const {
+        QWidget* window = top(id);
+        return window ? window->findChild<Widget*>(name) : nullptr;
+    }
+    static QString formName(FormId id) {
+        static const char* names[] = {"frmSplash", "frmMain", "frmNaS", "frmUNaS",
+                                      "frmNastaveni", "frmGo", "frmGoStart", "frmAbout"};
+        return names[static_cast<int>(id)];
+    }
+    // Writes a picture of the window when SMETKO_SCREENSHOTS names a folder.
+    void screenshot(FormId id, const char* file) const {
+        const char* folder = std::getenv("SMETKO_SCREENSHOTS");
+        if (folder != nullptr && top(id) != nullptr) top(id)->grab().save(QString(folder) + "/" + file);
+    }
+};
+
+TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
+    QtProgram program;
+    program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
+    program.store->writeSetting("User1", "Zap", "1");
+    program.store->writeSetting("User2", "Jmeno", "Večerní");
+    program.store->writeSetting("Prog", "Naposledy", "1. 12. 2026");
+    program.app.open(FormId::frmMain);
+    QWidget* window = program.top(FormId::frmMain);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Smetko");
+    EXPECT_EQ(window->size(), QSize(QtToolkit::pixels(2970), QtToolkit::pixels(2385)));
+    auto* us1 = program.find<QPushButton>(FormId::frmMain, "cmdUs1");
+    auto* us2 = program.find<QPushButton>(FormId::frmMain, "cmdUs2");
+    auto* nas = program.find<QPushButton>(FormId::frmMain, "cmdNaS");
+    ASSERT_TRUE(us1 && us2 && nas);
+    EXPECT_EQ(us1->text(), "Týdenní úklid");
+    EXPECT_TRUE(us1->isEnabled());
+    EXPECT_EQ(us2->text(), "Večerní");
+    EXPECT_FALSE(us2->isEnabled());
+    EXPECT_EQ(nas->toolTip(), "Nastavit a spustit čištění");
+    EXPECT_EQ(nas->geometry(), QRect(QtToolkit::pixels(120), QtToolkit::pixels(240), QtToolkit::pixels(1455),
+                                     QtToolkit::pixels(375)));
+    EXPECT_EQ(nas->parentWidget()->objectName(), "Frame1");
+    EXPECT_TRUE(nas->hasFocus() || QApplication::focusWidget() == nullptr);
+    QList<QLabel*> panels = program.find<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_EQ(panels[0]->text(), "Poslední čištění:1. 12. 2026");
+    EXPECT_EQ(panels[0]->toolTip(), "Datum posledního čištění");
+    EXPECT_EQ(panels[1]->text(), test::kToday);
+    EXPECT_EQ(panels[1]->toolTip(), "Dnešní datum");
+    program.screenshot(FormId::frmMain, "linux-frmMain.png");
+}
+
+TEST(QtHost, RealClicksReachTheHandlers) {
+    QtProgram program;
+    program.app.open(FormId::frmMain);
+    QTest::mouseClick(program.find<QPushButton>(FormId::frmMain, "cmdAbout"), Qt::LeftButton);
+    EXPECT_EQ(program.top(FormId::frmMain), nullptr);
+    ASSERT_NE(program.top(FormId::frmAbout), nullptr);
+    program.screenshot(FormId::frmAbout, "linux-frmAbout.png");
+    QTest::mouseClick(program.find<QLabel>(FormId::frmAbout, "Label3"), Qt::LeftButton);
+    EXPECT_EQ(program.desktop.calls.size(), 1u);
+    QTest::mouseClick(program.find<QPushButton>(FormId::frmAbout, "cmdOK"), Qt::LeftButton);
+    ASSERT_NE(program.top(FormId::frmMain), nullptr);
+    QTest::mouseClick(program.find<QPushButton>(FormId::frmMain, "cmdExit"), Qt::LeftButton);
+    EXPECT_TRUE(program.app.openWindows().empty());
+    EXPECT_TRUE(program.app.quitRequested());
+}
+
+TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
+    QtProgram program;
+    program.app.open(FormId::frmGo);
+    QWidget* run = program.top(FormId::frmGo);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->windowTitle(), "Smetko - Probíhá čištění");
+    EXPECT_FALSE(run->windowFlags() & Qt::WindowCloseButtonHint);
+    auto* label = program.find<QLabel>(FormId::frmGo, "lblStav");
+    EXPECT_EQ(label->text(), "Probíhá čištění ...");
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    program.screenshot(FormId::frmGo, "linux-frmGo.png");
+    QString message;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->windowTitle() + ": " + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.app.find(FormId::frmMain) != nullptr; }, 5000));
+    EXPECT_EQ(message, "Smetko: Čištění bylo úspěšně dokončeno");
+    EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
+    ASSERT_NE(program.top(FormId::frmMain), nullptr);
+}
+
+TEST(QtHost, SplashLeadsToTheMainWindowAfterASecond) {
+    QtProgram program;
+    program.app.open(FormId::frmSplash);
+    QWidget* splash = program.top(FormId::frmSplash);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+    program.screenshot(FormId::frmSplash, "linux-frmSplash.png");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.top(FormId::frmMain) != nullptr; }, 3000));
+    EXPECT_NE(program.top(FormId::frmMain), nullptr);
+    EXPECT_FALSE(program.app.quitRequested());
+}
+
+}  // namespace
+}  // namespace smetko
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
