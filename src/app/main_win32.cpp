@@ -1,22 +1,25 @@
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include "platform/platform.h"
+#include "platform/win32/desktop_win32.h"
+#include "platform/win32/win32_toolkit.h"
 #include "startup/basMain.h"
-
-namespace {
-
-// The windows are not built yet: the program ends once Main has decided.
-class NoWindows final : public smetko::FormOpener {
-public:
-    void show(smetko::FormId) override {}
-};
-
-}  // namespace
+#include "ui/application.h"
+#include "ui/form_factory.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    SetProcessDPIAware();
     auto process = smetko::platform::processServices(0, nullptr);
     auto store = smetko::platform::openSettingsStore();
-    NoWindows forms;
-    smetko::basMain::Main(*process, *store, forms);
-    return 0;
+    auto shell = smetko::platform::createShell();
+    smetko::Win32Desktop desktop;
+    smetko::ui::Services services{*store, *process, *shell, desktop,
+                                  [] { return smetko::platform::createFileSystem(); }};
+    smetko::Win32Toolkit toolkit([&process] { return process->todayDateText(); });
+    smetko::ui::Application app(services, toolkit, smetko::makeForm);
+
+    smetko::basMain::Main(*process, *store, app);
+    app.settle();
+    if (app.quitRequested()) return 0;
+    return smetko::Win32Toolkit::run();
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+namespace smetko {
+
+// HTML Help from hhctrl.ocx, loaded when first needed; web addresses through ShellExecuteW.
+class Win32Desktop final : public Desktop {
+public:
+    std::string helpFileSuffix() const override { return "\\help.chm>Main"; }
+    void openHelp(const std::string& helpPath) override;
+    void openWebAddress(const std::string& address) override;
+};
+
+}  // namespace smetko

@@ -1,0 +1,10 @@
+#pragma once
+
+// Resource numbers of Smetko.exe's pictures.
+#define SMETKO_ICON_PROGRAM 1
+#define SMETKO_ICON_BLINK 2
+#define SMETKO_BITMAP_WEBLINK 101
+#define SMETKO_BITMAP_SPLASH 102
+#define SMETKO_BITMAP_ABOUT 103
+#define SMETKO_BITMAP_ABOUT_ICON 104
+#define SMETKO_BITMAP_FOLDER 105

@@ -1,0 +1,470 @@
+#include "platform/win32/win32_toolkit.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <commctrl.h>
+
+#include <map>
+
+#include "platform/win32/resources.h"
+#include "platform/win32/utf.h"
+
+namespace smetko {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"SmetkoWindow";
+constexpr UINT_PTR kDateTimer = 0xD47E;
+constexpr UINT kFirstControlId = 1000;
+
+int screenDpi() {
+    static const int dpi = [] {
+        const HDC screen = GetDC(nullptr);
+        const int value = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        return value > 0 ? value : 96;
+    }();
+    return dpi;
+}
+
+HFONT windowFont(bool bold) {
+    static HFONT fonts[2] = {};
+    HFONT& font = fonts[bold ? 1 : 0];
+    if (font == nullptr) {
+        font = CreateFontW(-MulDiv(825, screenDpi(), 7200), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                           FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    }
+    return font;
+}
+
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+HICON iconOf(ui::Picture picture, int size) {
+    const int id = picture == ui::Picture::BlinkIcon ? SMETKO_ICON_BLINK : SMETKO_ICON_PROGRAM;
+    return static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+HBITMAP bitmapOf(ui::Picture picture) {
+    int id = 0;
+    switch (picture) {
+        case ui::Picture::WebLink: id = SMETKO_BITMAP_WEBLINK; break;
+        case ui::Picture::SplashImage: id = SMETKO_BITMAP_SPLASH; break;
+        case ui::Picture::AboutImage: id = SMETKO_BITMAP_ABOUT; break;
+        case ui::Picture::AboutIcon: id = SMETKO_BITMAP_ABOUT_ICON; break;
+        case ui::Picture::FolderButton: id = SMETKO_BITMAP_FOLDER; break;
+        default: return nullptr;
+    }
+    return static_cast<HBITMAP>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_SHARED));
+}
+
+bool isIcon(ui::Picture picture) {
+    return picture == ui::Picture::ProgramIcon || picture == ui::Picture::BlinkIcon;
+}
+
+// A window that owns the windows kept out of the taskbar; never shown.
+HWND hiddenOwner() {
+    static HWND owner = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        instance(), nullptr);
+    return owner;
+}
+
+class Win32Host;
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+void registerClass() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = windowProcedure;
+        windowClass.hInstance = instance();
+        windowClass.hIcon = iconOf(ui::Picture::ProgramIcon, 32);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = kWindowClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+class Win32Host final : public ui::WindowHost {
+public:
+    Win32Host(ui::Window& window, const std::function<std::string()>& today)
+        : window_(window), app_(window.app()), today_(today) {
+        registerClass();
+        build();
+    }
+    ~Win32Host() override {
+        for (auto& [control, id] : timerIds_) KillTimer(hwnd_, id);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+        for (HBRUSH brush : brushes_) DeleteObject(brush);
+    }
+
+    void controlChanged(ui::Control& control) override { apply(control); }
+
+    void show() override {
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        RECT frame{};
+        GetWindowRect(hwnd_, &frame);
+        const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
+                     area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(hwnd_, SW_SHOWNORMAL);
+        SetForegroundWindow(hwnd_);
+        if (ui::Control* focus = window_.initialFocus()) SetFocus(static_cast<HWND>(focus->native));
+        UpdateWindow(hwnd_);
+    }
+    void hide() override { ShowWindow(hwnd_, SW_HIDE); }
+    void repaintNow() override {
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
+    HWND hwnd() const { return hwnd_; }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+            case WM_COMMAND:
+                if (ui::Control* control = controlById(LOWORD(wParam))) command(*control, HIWORD(wParam));
+                return 0;
+            case WM_TIMER:
+                if (wParam == kDateTimer) {
+                    refreshDate();
+                } else if (ui::Control* control = timerById(wParam)) {
+                    auto* timer = static_cast<ui::Timer*>(control);
+                    app_.deliver([timer] { timer->tick(); });
+                }
+                return 0;
+            case WM_CLOSE:
+                app_.deliver([this] { window_.closeBox(); });
+                return 0;
+            case WM_CTLCOLORSTATIC:
+                return colourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+            case WM_SETCURSOR:
+                if (ui::Control* control = controlByHwnd(reinterpret_cast<HWND>(wParam));
+                    control != nullptr && control->declared().handCursor) {
+                    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                    return TRUE;
+                }
+                break;
+        }
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+
+private:
+    void deliver(std::function<void()> handler) { app_.deliver(handler); }
+
+    void build() {
+        const ui::WindowStyle& style = window_.style();
+        DWORD windowStyle = 0;  // no WS_CLIPCHILDREN: group boxes are siblings drawn over the window
+        DWORD extended = WS_EX_CONTROLPARENT;
+        if (style.titleBar) {
+            windowStyle |= WS_CAPTION | WS_BORDER;
+            if (style.controlBox) windowStyle |= WS_SYSMENU;
+            if (style.minimizeBox) windowStyle |= WS_MINIMIZEBOX | WS_SYSMENU;
+            if (style.border == ui::Border::FixedDialog) extended |= WS_EX_DLGMODALFRAME;
+        } else {
+            windowStyle |= WS_POPUP | WS_DLGFRAME;
+        }
+        RECT client{0, 0, Win32Toolkit::pixels(window_.width()), Win32Toolkit::pixels(window_.height())};
+        AdjustWindowRectEx(&client, windowStyle, FALSE, extended);
+        hwnd_ = CreateWindowExW(extended, kWindowClass, win32::wide(window_.caption()).c_str(), windowStyle,
+                                CW_USEDEFAULT, CW_USEDEFAULT, client.right - client.left, client.bottom - client.top,
+                                style.inTaskbar ? nullptr : hiddenOwner(), nullptr, instance(), nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        if (style.icon == ui::Picture::AboutIcon || !style.titleBar) {
+            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconOf(ui::Picture::ProgramIcon, 16)));
+        }
+        tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                    hwnd_, nullptr, instance(), nullptr);
+        for (ui::Control* control : window_.controls()) create(*control);
+    }
+
+    // Frames are siblings of their controls, drawn first: places inside a frame are offset by it.
+    RECT pixelRect(const ui::Control& control) const {
+        ui::Rect place = control.declared().place;
+        for (const ui::Frame* frame = control.declared().parent; frame != nullptr; frame = frame->declared().parent) {
+            place.left += frame->declared().place.left;
+            place.top += frame->declared().place.top;
+        }
+        return {Win32Toolkit::pixels(place.left), Win32Toolkit::pixels(place.top),
+                Win32Toolkit::pixels(place.width), std::max(1, Win32Toolkit::pixels(place.height))};
+    }
+
+    void create(ui::Control& control) {
+        const ui::Declaration& d = control.declared();
+        if (control.kind() == ui::ControlKind::Timer) {
+            timerIds_[&control] = kFirstControlId + controls_.size();
+            controls_.push_back(&control);
+            apply(control);
+            return;
+        }
+        const wchar_t* className = L"STATIC";
+        DWORD style = WS_CHILD;
+        switch (control.kind()) {
+            case ui::ControlKind::Button:
+                className = L"BUTTON";
+                style |= BS_PUSHBUTTON | WS_TABSTOP;
+                if (d.picture != ui::Picture::None) style |= BS_BITMAP;
+                break;
+            case ui::ControlKind::CheckBox: className = L"BUTTON"; style |= BS_CHECKBOX | WS_TABSTOP; break;
+            case ui::ControlKind::OptionButton: className = L"BUTTON"; style |= BS_RADIOBUTTON | WS_TABSTOP; break;
+            case ui::ControlKind::Frame: className = L"BUTTON"; style |= BS_GROUPBOX; break;
+            case ui::ControlKind::TextBox: className = L"EDIT"; style |= WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP; break;
+            case ui::ControlKind::Label:
+                style |= SS_NOTIFY | (d.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
+                break;
+            case ui::ControlKind::Image: style |= SS_NOTIFY | (isIcon(d.picture) ? SS_ICON | SS_CENTERIMAGE : SS_BITMAP); break;
+            case ui::ControlKind::Line: break;
+            case ui::ControlKind::ProgressBar: className = PROGRESS_CLASSW; break;
+            case ui::ControlKind::StatusBar: className = STATUSCLASSNAMEW; style |= SBARS_TOOLTIPS; break;
+            case ui::ControlKind::Timer: break;
+        }
+        const RECT r = pixelRect(control);
+        const auto id = static_cast<UINT>(kFirstControlId + controls_.size());
+        HWND child = CreateWindowExW(0, className, L"", style, r.left, r.top, r.right, r.bottom, hwnd_,
+                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance(), nullptr);
+        controls_.push_back(&control);
+        control.native = child;
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont(d.bold)), FALSE);
+        if (!d.toolTip.empty()) addToolTip(child, d.toolTip);
+        if (control.kind() == ui::ControlKind::TextBox && d.maxLength > 0) {
+            SendMessageW(child, EM_LIMITTEXT, d.maxLength, 0);
+        }
+        if (control.kind() == ui::ControlKind::Image) {
+            if (isIcon(d.picture)) {
+                const int size = Win32Toolkit::pixels(d.place.width) >= 32 ? 32 : 16;
+                SendMessageW(child, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(iconOf(d.picture, size)));
+                SetWindowPos(child, nullptr, r.left, r.top, r.right, r.bottom, SWP_NOZORDER);
+            } else {
+                SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
+            }
+        }
+        if (control.kind() == ui::ControlKind::Button && d.picture != ui::Picture::None) {
+            SendMessageW(child, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
+        }
+        if (control.kind() == ui::ControlKind::ProgressBar) {
+            SendMessageW(child, PBM_SETRANGE32, static_cast<WPARAM>(d.minimum), static_cast<LPARAM>(d.maximum));
+        }
+        if (control.kind() == ui::ControlKind::StatusBar) setUpStatusBar(static_cast<ui::StatusBar&>(control), child);
+        apply(control);
+    }
+
+    void addToolTip(HWND child, const std::string& text) {
+        const std::wstring wide = win32::wide(text);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(child);
+        tool.lpszText = const_cast<wchar_t*>(wide.c_str());
+        SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+
+    // Panels keep their widths: the second may run past the window's edge, partly hidden.
+    void setUpStatusBar(ui::StatusBar& bar, HWND status) {
+        std::vector<int> edges;
+        int right = 0;
+        for (const ui::StatusPanel& panel : bar.panels()) {
+            right += Win32Toolkit::pixels(std::max(panel.width, panel.minimumWidth));
+            edges.push_back(right);
+        }
+        SendMessageW(status, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+        for (std::size_t i = 0; i < bar.panels().size(); ++i) {
+            const std::wstring tip = win32::wide(bar.panels()[i].toolTip);
+            SendMessageW(status, SB_SETTIPTEXTW, i, reinterpret_cast<LPARAM>(tip.c_str()));
+            if (bar.panels()[i].showsDate) {
+                datePanel_ = static_cast<int>(i);
+                dateBar_ = status;
+            }
+        }
+        if (dateBar_ != nullptr) {
+            refreshDate();
+            SetTimer(hwnd_, kDateTimer, 30'000, nullptr);
+        }
+    }
+
+    void refreshDate() {
+        const std::wstring text = win32::wide(today_());
+        SendMessageW(dateBar_, SB_SETTEXTW, datePanel_, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
+    void command(ui::Control& control, WORD code) {
+        switch (control.kind()) {
+            case ui::ControlKind::Button:
+                if (code == BN_CLICKED) deliver([&control] { static_cast<ui::Button&>(control).click(); });
+                break;
+            case ui::ControlKind::CheckBox:
+                if (code == BN_CLICKED) deliver([&control] { static_cast<ui::CheckBox&>(control).click(); });
+                break;
+            case ui::ControlKind::OptionButton:
+                if (code == BN_CLICKED) deliver([&control] { static_cast<ui::OptionButton&>(control).click(); });
+                break;
+            case ui::ControlKind::TextBox:
+                if (code == EN_CHANGE && !applying_) {
+                    const HWND edit = static_cast<HWND>(control.native);
+                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+                    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+                    deliver([&control, typed = win32::utf8(text)] { static_cast<ui::TextBox&>(control).type(typed); });
+                }
+                break;
+            case ui::ControlKind::Label:
+                if (code == STN_CLICKED) deliver([&control] { static_cast<ui::Label&>(control).click(); });
+                break;
+            case ui::ControlKind::Image:
+                if (code == STN_CLICKED) deliver([&control] { static_cast<ui::Image&>(control).click(); });
+                break;
+            default:
+                break;
+        }
+    }
+
+    LRESULT colourStatic(HDC dc, HWND child) {
+        ui::Control* control = controlByHwnd(child);
+        if (control == nullptr) return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
+        const ui::Declaration& d = control->declared();
+        if (control->kind() == ui::ControlKind::Line) return reinterpret_cast<LRESULT>(brushFor(d.color.value_or(ui::Color{})));
+        if (d.color) SetTextColor(dc, RGB(d.color->red, d.color->green, d.color->blue));
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+
+    HBRUSH brushFor(ui::Color color) {
+        brushes_.push_back(CreateSolidBrush(RGB(color.red, color.green, color.blue)));
+        return brushes_.back();
+    }
+
+    void apply(ui::Control& control) {
+        if (control.kind() == ui::ControlKind::Timer) {
+            auto& timer = static_cast<ui::Timer&>(control);
+            const UINT_PTR id = timerIds_.at(&control);
+            if (timer.running()) {
+                SetTimer(hwnd_, id, static_cast<UINT>(timer.interval()), nullptr);
+            } else {
+                KillTimer(hwnd_, id);
+            }
+            return;
+        }
+        const HWND child = static_cast<HWND>(control.native);
+        if (child == nullptr) return;
+        applying_ = true;
+        EnableWindow(child, control.enabled());
+        ShowWindow(child, control.visible() ? SW_SHOWNA : SW_HIDE);
+        switch (control.kind()) {
+            case ui::ControlKind::Button:
+            case ui::ControlKind::CheckBox:
+            case ui::ControlKind::OptionButton:
+            case ui::ControlKind::TextBox:
+            case ui::ControlKind::Frame:
+            case ui::ControlKind::Label:
+                setText(child, static_cast<ui::TextControl&>(control).text());
+                break;
+            default:
+                break;
+        }
+        if (control.kind() == ui::ControlKind::CheckBox) {
+            SendMessageW(child, BM_SETCHECK, static_cast<ui::CheckBox&>(control).value() == ui::CheckState::Ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+        } else if (control.kind() == ui::ControlKind::OptionButton) {
+            SendMessageW(child, BM_SETCHECK, static_cast<ui::OptionButton&>(control).value() ? BST_CHECKED : BST_UNCHECKED, 0);
+        } else if (control.kind() == ui::ControlKind::ProgressBar) {
+            SendMessageW(child, PBM_SETPOS, static_cast<WPARAM>(static_cast<ui::ProgressBar&>(control).value() + 0.5), 0);
+        } else if (control.kind() == ui::ControlKind::StatusBar) {
+            const auto& panels = static_cast<ui::StatusBar&>(control).panels();
+            for (std::size_t i = 0; i < panels.size(); ++i) {
+                if (!panels[i].showsDate) {
+                    const std::wstring text = win32::wide(panels[i].text);
+                    SendMessageW(child, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(text.c_str()));
+                }
+            }
+        }
+        applying_ = false;
+    }
+
+    static void setText(HWND child, const std::string& text) {
+        const std::wstring wide = win32::wide(text);
+        std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+        current.resize(static_cast<std::size_t>(GetWindowTextW(child, current.data(), static_cast<int>(current.size()))));
+        if (current != wide) SetWindowTextW(child, wide.c_str());
+    }
+
+    ui::Control* controlById(UINT id) const {
+        return id >= kFirstControlId && id - kFirstControlId < controls_.size() ? controls_[id - kFirstControlId] : nullptr;
+    }
+    ui::Control* timerById(UINT_PTR id) const {
+        for (const auto& [control, timerId] : timerIds_) {
+            if (timerId == id) return control;
+        }
+        return nullptr;
+    }
+    ui::Control* controlByHwnd(HWND child) const {
+        for (ui::Control* control : controls_) {
+            if (control->native == child) return control;
+        }
+        return nullptr;
+    }
+
+    ui::Window& window_;
+    ui::Application& app_;
+    const std::function<std::string()>& today_;
+    HWND hwnd_ = nullptr;
+    HWND tooltips_ = nullptr;
+    HWND dateBar_ = nullptr;
+    int datePanel_ = 0;
+    bool applying_ = false;
+    std::vector<ui::Control*> controls_;
+    std::map<ui::Control*, UINT_PTR> timerIds_;
+    std::vector<HBRUSH> brushes_;
+};
+
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return host != nullptr ? host->onMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+std::function<std::string()> todayText;
+
+}  // namespace
+
+Win32Toolkit::Win32Toolkit(std::function<std::string()> today) {
+    todayText = std::move(today);
+    registerClass();
+}
+
+Win32Toolkit::~Win32Toolkit() = default;
+
+int Win32Toolkit::pixels(int twips) { return MulDiv(twips, screenDpi(), 1440); }
+
+std::unique_ptr<ui::WindowHost> Win32Toolkit::realise(ui::Window& window) {
+    return std::make_unique<Win32Host>(window, todayText);
+}
+
+void Win32Toolkit::messageBox(ui::Window* owner, const std::string& text, const std::string& title,
+                              ui::MessageIcon) {
+    HWND parent = nullptr;
+    if (owner != nullptr && owner->host() != nullptr) {
+        const HWND hwnd = static_cast<Win32Host*>(owner->host())->hwnd();
+        if (IsWindowVisible(hwnd)) parent = hwnd;
+    }
+    MessageBoxW(parent, win32::wide(text).c_str(), win32::wide(title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void Win32Toolkit::quit() { PostQuitMessage(0); }
+
+int Win32Toolkit::run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        const HWND active = GetActiveWindow();
+        if (active != nullptr && IsDialogMessageW(active, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+void* Win32Toolkit::nativeWindow(const ui::Window& window) {
+    return window.host() != nullptr ? static_cast<Win32Host*>(window.host())->hwnd() : nullptr;
+}
+
+}  // namespace smetko

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/application.h"
+#include "ui/window.h"
+
+namespace smetko {
+
+// The Win32 host: BUTTON, STATIC, EDIT, msctls_progress32 and msctls_statusbar32 windows for the
+// controls, SetTimer for the timers, MessageBoxW for the message box. Twips are scaled by the
+// screen's real DPI; fonts are "MS Sans Serif" 8.25 pt with the Central European character set.
+class Win32Toolkit final : public ui::Toolkit {
+public:
+    // today: the date text that the status bar's date panel shows and keeps current.
+    explicit Win32Toolkit(std::function<std::string()> today);
+    ~Win32Toolkit() override;
+
+    std::unique_ptr<ui::WindowHost> realise(ui::Window& window) override;
+    void messageBox(ui::Window* owner, const std::string& text, const std::string& title,
+                    ui::MessageIcon icon) override;
+    void quit() override;
+
+    // Runs the message loop until quit() (keyboard navigation between controls included).
+    static int run();
+    static int pixels(int twips);
+
+    // The native window of an open window, for tests.
+    static void* nativeWindow(const ui::Window& window);
+};
+
+}  // namespace smetko

@@ -1,0 +1,192 @@
+#include "platform/win32/windows_api.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "cleaning/frmGo.h"
+#include "platform/win32/utf.h"
+#include "platform/win32/win32_toolkit.h"
+#include "support/ui_fixture.h"
+#include "ui/HTMLHelp.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+namespace smetko {
+namespace {
+
+// Handles this thread's messages until done() or the time is up; WM_QUIT is noted, not obeyed.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+std::string textOf(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return win32::utf8(text);
+}
+
+HWND nativeOf(const ui::Control& control) { return static_cast<HWND>(control.native); }
+
+RECT clientPlace(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// Writes what the screen shows of a window as a BMP, when SMETKO_SCREENSHOTS names a folder.
+void screenshot(HWND hwnd, const char* name) {
+    const char* folder = std::getenv("SMETKO_SCREENSHOTS");
+    if (folder == nullptr) return;
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pumpUntil([] { return false; }, 200);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const int stride = ((width * 3 + 3) / 4) * 4;
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
+                          0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    std::ofstream out(std::string(folder) + "\\" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * height);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+struct Win32Program {
+    test::Sandbox sandbox;
+    std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
+    test::ScriptedProcess process;
+    test::ShellLog shell;
+    test::DesktopLog desktop;
+    ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
+    Win32Toolkit toolkit{[] { return std::string(test::kToday); }};
+    ui::Application app{services, toolkit, makeForm};
+
+    template <typename Form>
+    Form* form(FormId id) const { return dynamic_cast<Form*>(app.find(id)); }
+    HWND top(FormId id) const {
+        const ui::Window* window = app.find(id);
+        return window ? static_cast<HWND>(Win32Toolkit::nativeWindow(*window)) : nullptr;
+    }
+};
+
+TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
+    Win32Program program;
+    program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
+    program.store->writeSetting("User1", "Zap", "1");
+    program.store->writeSetting("User2", "Jmeno", "Večerní");
+    program.store->writeSetting("Prog", "Naposledy", "1.12.2026");
+    program.app.open(FormId::frmMain);
+    auto* main = program.form<frmMain>(FormId::frmMain);
+    ASSERT_NE(main, nullptr);
+    const HWND window = program.top(FormId::frmMain);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(textOf(window), "Smetko");
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, Win32Toolkit::pixels(2970));
+    EXPECT_EQ(client.bottom, Win32Toolkit::pixels(2385));
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_EQ(textOf(nativeOf(main->cmdUs1)), "Týdenní úklid");
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(main->cmdUs1)));
+    EXPECT_EQ(textOf(nativeOf(main->cmdUs2)), "Večerní");
+    EXPECT_FALSE(IsWindowEnabled(nativeOf(main->cmdUs2)));
+    EXPECT_EQ(textOf(nativeOf(main->Frame1)), "Čištění");
+    const RECT nas = clientPlace(nativeOf(main->cmdNaS));
+    EXPECT_EQ(nas.left, Win32Toolkit::pixels(120));
+    EXPECT_EQ(nas.top, Win32Toolkit::pixels(240));
+    EXPECT_EQ(nas.right - nas.left, Win32Toolkit::pixels(1455));
+    EXPECT_EQ(GetFocus(), nativeOf(main->cmdNaS));
+    wchar_t panel[64] = {};
+    SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
+    EXPECT_EQ(win32::utf8(panel), "Poslední čištění:1.12.2026");
+    SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(panel));
+    EXPECT_EQ(win32::utf8(panel), test::kToday);
+    screenshot(window, "windows-frmMain.bmp");
+}
+
+TEST(Win32Host, RealClicksReachTheHandlers) {
+    Win32Program program;
+    program.app.open(FormId::frmMain);
+    SendMessageW(nativeOf(program.form<frmMain>(FormId::frmMain)->cmdAbout), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return program.form<frmAbout>(FormId::frmAbout) != nullptr; }));
+    EXPECT_EQ(program.app.find(FormId::frmMain), nullptr);
+    auto* about = program.form<frmAbout>(FormId::frmAbout);
+    EXPECT_EQ(textOf(nativeOf(about->Label3)), webAddressText());
+    screenshot(program.top(FormId::frmAbout), "windows-frmAbout.bmp");
+    SendMessageW(program.top(FormId::frmAbout), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(nativeOf(about->Label3)), STN_CLICKED),
+                 reinterpret_cast<LPARAM>(nativeOf(about->Label3)));
+    EXPECT_EQ(program.desktop.calls.size(), 1u);
+    SendMessageW(nativeOf(about->cmdOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return program.form<frmMain>(FormId::frmMain) != nullptr; }));
+    SendMessageW(nativeOf(program.form<frmMain>(FormId::frmMain)->cmdExit), BM_CLICK, 0, 0);
+    EXPECT_TRUE(program.app.openWindows().empty());
+    EXPECT_TRUE(program.app.quitRequested());
+    pumpUntil([] { return false; }, 50);  // takes the WM_QUIT the end of the program posted
+}
+
+VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+    if (const HWND box = FindWindowW(L"#32770", L"Smetko")) {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+TEST(Win32Host, RunWindowRunsAndTheTestAnswersTheMessage) {
+    Win32Program program;
+    program.app.open(FormId::frmGo);
+    const HWND run = program.top(FormId::frmGo);
+    EXPECT_EQ(textOf(run), "Smetko - Probíhá čištění");
+    EXPECT_FALSE(GetWindowLongW(run, GWL_STYLE) & WS_SYSMENU);
+    auto* go = program.form<frmGo>(FormId::frmGo);
+    EXPECT_EQ(textOf(nativeOf(go->lblStav)), "Probíhá čištění ...");
+    screenshot(run, "windows-frmGo.bmp");
+    const UINT_PTR answer = SetTimer(nullptr, 0, 50, answerMessageBox);
+    EXPECT_TRUE(pumpUntil([&] { return program.app.find(FormId::frmMain) != nullptr; }, 8000));
+    KillTimer(nullptr, answer);
+    EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
+}
+
+TEST(Win32Host, SplashLeadsToTheMainWindowAfterASecond) {
+    Win32Program program;
+    program.app.open(FormId::frmSplash);
+    const HWND splash = program.top(FormId::frmSplash);
+    EXPECT_NE(GetWindowLongW(splash, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << "no title bar";
+    EXPECT_NE(GetWindow(splash, GW_OWNER), nullptr) << "an owned window stays out of the taskbar";
+    screenshot(splash, "windows-frmSplash.bmp");
+    EXPECT_TRUE(pumpUntil([&] { return program.app.find(FormId::frmMain) != nullptr; }, 4000));
+    EXPECT_FALSE(program.app.quitRequested());
+}
+
+}  // namespace
+}  // namespace smetko
