@@ -10,7 +10,7 @@ sandbox="$build/sandbox"
 
 if [ -z "${SMETKO_INSIDE_XVFB:-}" ]; then
     export SMETKO_INSIDE_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "${@:2}"
 fi
 
 if [ -d "$sandbox" ]; then

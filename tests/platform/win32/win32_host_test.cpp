@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "cleaning/frmGo.h"
+#include "platform/win32/desktop_win32.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
 #include "support/ui_fixture.h"
@@ -186,6 +187,34 @@ TEST(Win32Host, SplashLeadsToTheMainWindowAfterASecond) {
     screenshot(splash, "windows-frmSplash.bmp");
     EXPECT_TRUE(pumpUntil([&] { return program.app.find(FormId::frmMain) != nullptr; }, 4000));
     EXPECT_FALSE(program.app.quitRequested());
+}
+
+}  // namespace
+}  // namespace smetko
+
+namespace smetko {
+namespace {
+
+// The help opens in HTML Help's own window from help.chm beside the program.
+TEST(Win32Help, HelpFileOpensInItsWindow) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder = folder.substr(0, folder.find_last_of(L'\\'));  // ...\tests\platform
+    folder = folder.substr(0, folder.find_last_of(L'\\'));
+    folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\src";
+    ASSERT_NE(GetFileAttributesW((folder + L"\\help.chm").c_str()), INVALID_FILE_ATTRIBUTES);
+    Win32Desktop desktop;
+    EXPECT_EQ(desktop.helpFileSuffix(), "\\help.chm>Main");
+    desktop.openHelp(win32::utf8(folder) + desktop.helpFileSuffix());
+    HWND help = nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return (help = FindWindowW(L"HH Parent", nullptr)) != nullptr; }, 8000));
+    if (help != nullptr) {
+        // The title comes from the window type "Main" (Wine decodes it in its own code page).
+        EXPECT_EQ(textOf(help).rfind("Smetko - n", 0), 0u) << textOf(help);
+        PostMessageW(help, WM_CLOSE, 0, 0);
+        pumpUntil([] { return false; }, 200);
+    }
 }
 
 }  // namespace
