@@ -1,5 +1,5 @@
 # Smetko: the two commands of the README, over the CMake presets "linux" and "windows".
-.PHONY: all deps build build-linux build-windows run test test-linux test-windows bench clean
+.PHONY: all deps build build-linux build-windows run test test-linux test-windows bench screenshots clean
 
 all: build
 
@@ -27,6 +27,17 @@ test-linux:
 
 test-windows:
 	scripts/test-windows.sh build/windows
+
+# A PNG of every window from both hosts, into build/screenshots.
+screenshots: build
+	rm -rf build/screenshots build/windows/screenshots
+	mkdir -p build/screenshots build/windows/screenshots
+	SMETKO_SCREENSHOTS=$(CURDIR)/build/screenshots SMETKO_TEST_ROOT=$(CURDIR)/build/linux/sandbox \
+		QT_QPA_PLATFORM=offscreen build/linux/tests/platform/qt_host_test --gtest_brief=1
+	SMETKO_SCREENSHOTS='P:\screenshots' scripts/test-windows.sh build/windows -R Win32Host
+	for picture in build/windows/screenshots/*.bmp; do \
+		convert "$$picture" "build/screenshots/$$(basename "$$picture" .bmp).png"; done
+	@ls build/screenshots
 
 bench: build-linux
 	bench/run.sh

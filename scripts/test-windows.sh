@@ -35,6 +35,15 @@ wineboot -i </dev/null >"$sandbox/wineboot.log" 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 rm -f "$WINEPREFIX/dosdevices/z:"
 
+# The web link's handler: winebrowser runs this script, which notes the address it was given.
+cat >"$sandbox/browser.sh" <<'SCRIPT'
+#!/bin/sh
+printf '%s\n' "$1" >>"$(dirname "$0")/browser.log"
+SCRIPT
+chmod +x "$sandbox/browser.sh"
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$sandbox/browser.sh" /f </dev/null >/dev/null 2>&1
+export SMETKO_BROWSER_LOG='P:\sandbox\browser.log'
+
 # Wine makes no links itself: a folder link for the Windows link test, made from here.
 fixture="$WINEPREFIX/drive_c/smetko-link-fixture"
 mkdir -p "$fixture/target" "$fixture/outside/dir"

@@ -101,6 +101,19 @@ TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {
     EXPECT_EQ(program.toolkit.messages.size(), 1u);
 }
 
+TEST_F(RunWindowTest, WithoutAFileSystemObjectTheRunStillEndsAndDeletesNothing) {
+    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"}) program.store->writeSetting("Temp", key, "1");
+    test::writeFile(program.sandbox.path("tmp/stays"));
+    program.services.createFileSystem = [] { return std::unique_ptr<FileSystem>(); };
+    frmGo& run = start(FormId::frmGo);
+    EXPECT_EQ(run.steps().tempPath, "");
+    runToTheEnd(run);
+    EXPECT_EQ(test::listing(program.sandbox.path("tmp")), "stays");
+    EXPECT_THAT(program.shell.calls, ElementsAre("clear recent", "empty bins 0", "update bin icon"));
+    EXPECT_EQ(bars.back(), 100);
+    EXPECT_EQ(program.toolkit.messages.size(), 1u);
+}
+
 TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     const std::string chosen = program.sandbox.path("vybraná");
     test::writeFile(chosen + "/a/b.txt");

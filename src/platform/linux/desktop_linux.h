@@ -4,7 +4,7 @@
 
 namespace smetko {
 
-// The help and the web page go to the desktop's default handlers.
+// The help and the web page go to the desktop's default handlers (xdg-open).
 class LinuxDesktop final : public Desktop {
 public:
     std::string helpFileSuffix() const override { return "/help/index.html"; }

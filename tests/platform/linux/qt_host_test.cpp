@@ -14,7 +14,14 @@
 #include <cstdlib>
 
 #include "cleaning/frmGo.h"
+#include "platform/linux/desktop_linux.h"
 #include "platform/linux/qt_toolkit.h"
+#include "support/tree.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include "support/ui_fixture.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
@@ -144,6 +151,33 @@ TEST(QtHost, SplashLeadsToTheMainWindowAfterASecond) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.top(FormId::frmMain) != nullptr; }, 3000));
     EXPECT_NE(program.top(FormId::frmMain), nullptr);
     EXPECT_FALSE(program.app.quitRequested());
+}
+
+// The web link and the help go to the desktop's handler (xdg-open), here a script that notes them.
+TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
+    test::Sandbox sandbox;
+    const std::string log = sandbox.path("opened.log");
+    const std::string bin = sandbox.path("bin");
+    test::writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + log + "'\n");
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    LinuxDesktop desktop;
+    desktop.openWebAddress("https://smetko.example/");
+    desktop.openWebAddress("/bin/sh");  // not a web address: nothing is started
+    desktop.openHelp("/opt/smetko/help/index.html");
+    std::string opened;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        std::ifstream in(log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        opened = text.str();
+        return std::count(opened.begin(), opened.end(), '\n') >= 2;
+    }, 5000));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_NE(opened.find("https://smetko.example/\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("file:///opt/smetko/help/index.html\n"), std::string::npos) << opened;
+    EXPECT_EQ(opened.find("/bin/sh"), std::string::npos) << opened;
 }
 
 }  // namespace

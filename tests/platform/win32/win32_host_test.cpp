@@ -137,6 +137,34 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     screenshot(window, "windows-frmMain.bmp");
 }
 
+TEST(Win32Host, CommonControlsSixAndTheDpiAreInForce) {
+    Win32Program program;
+    program.app.open(FormId::frmMain);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
+    EXPECT_NE(std::wstring(path).find(L"winsxs"), std::wstring::npos) << win32::utf8(path);
+    const HDC screen = GetDC(nullptr);
+    EXPECT_EQ(Win32Toolkit::pixels(1440), GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+}
+
+// The web link goes to the system's handler for the address; under Wine that is winebrowser,
+// which the test command pointed at a script that notes what it was given.
+TEST(Win32Host, WebLinkOpensTheAddressWithTheSystemsHandler) {
+    test::Sandbox sandbox;
+    const char* log = std::getenv("SMETKO_BROWSER_LOG");
+    if (log == nullptr) GTEST_SKIP() << "no browser log in this test command";
+    Win32Desktop().openWebAddress("https://smetko.example/");
+    Win32Desktop().openWebAddress("file:///C:/windows/system32/cmd.exe");  // not a web address
+    std::string noted;
+    EXPECT_TRUE(pumpUntil([&] {
+        std::ifstream in(log);
+        std::getline(in, noted);
+        return !noted.empty();
+    }, 8000));
+    EXPECT_EQ(noted, "https://smetko.example/");
+}
+
 TEST(Win32Host, RealClicksReachTheHandlers) {
     Win32Program program;
     program.app.open(FormId::frmMain);
