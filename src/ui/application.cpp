@@ -8,6 +8,7 @@ Application::Application(Services& services, Toolkit& toolkit, FormFactory facto
     : services_(services), toolkit_(toolkit), factory_(std::move(factory)) {}
 
 Application::~Application() {
+    for (auto& window : closed_) window->host_.reset();
     for (auto& window : open_) window->host_.reset();
 }
 

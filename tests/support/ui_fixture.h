@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/platform.h"
 #include "support/desktop_log.h"
@@ -13,16 +16,20 @@
 
 namespace smetko::test {
 
-// The program's windows on the headless host, with the real settings store and file-system
-// object in a sandbox, and the shell and desktop noting what they were asked.
-struct HeadlessProgram {
+// The program's windows on a toolkit, with the real settings store and file-system object in a
+// sandbox, and the shell and desktop noting what they were asked.
+template <typename ToolkitType>
+struct ProgramOn {
+    template <typename... Arguments>
+    explicit ProgramOn(Arguments&&... arguments) : toolkit(std::forward<Arguments>(arguments)...) {}
+
     Sandbox sandbox;
     std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
     ScriptedProcess process;
     ShellLog shell;
     DesktopLog desktop;
     ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
-    ui::HeadlessToolkit toolkit;
+    ToolkitType toolkit;
     ui::Application app{services, toolkit, makeForm};
 
     // The only open window, when there is exactly one.
@@ -30,12 +37,17 @@ struct HeadlessProgram {
         return app.openWindows().size() == 1 ? app.openWindows().front().get() : nullptr;
     }
     template <typename Form>
-    Form& form(FormId id) {
-        auto* window = dynamic_cast<Form*>(app.find(id));
-        if (window == nullptr) throw std::runtime_error("window not open");
-        return *window;
+    Form* find(FormId id) const {
+        return dynamic_cast<Form*>(app.find(id));
+    }
+    template <typename Form>
+    Form& form(FormId id) const {
+        if (Form* window = find<Form>(id)) return *window;
+        throw std::runtime_error("window not open");
     }
     void deliver(const std::function<void()>& handler) { app.deliver(handler); }
 };
+
+using HeadlessProgram = ProgramOn<ui::HeadlessToolkit>;
 
 }  // namespace smetko::test

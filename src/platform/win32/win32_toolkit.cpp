@@ -174,8 +174,8 @@ private:
                                 CW_USEDEFAULT, CW_USEDEFAULT, client.right - client.left, client.bottom - client.top,
                                 style.inTaskbar ? nullptr : hiddenOwner(), nullptr, instance(), nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        if (style.icon == ui::Picture::AboutIcon || !style.titleBar) {
-            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconOf(ui::Picture::ProgramIcon, 16)));
+        if (style.icon == ui::Picture::AboutIcon) {  // the About window's own small icon
+            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconOf(ui::Picture::BlinkIcon, 16)));
         }
         tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                                     hwnd_, nullptr, instance(), nullptr);

@@ -31,16 +31,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// The program's windows on real Qt widgets (offscreen), with the real store in a sandbox.
-struct QtProgram {
-    test::Sandbox sandbox;
-    std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
-    test::ScriptedProcess process;
-    test::ShellLog shell;
-    test::DesktopLog desktop;
-    ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
-    QtToolkit toolkit{[] { return std::string(test::kToday); }};
-    ui::Application app{services, toolkit, makeForm};
+// The program's windows on real Qt widgets (offscreen).
+struct QtProgram : test::ProgramOn<QtToolkit> {
+    QtProgram() : ProgramOn([] { return std::string(test::kToday); }) {}
 
     QWidget* top(FormId id) const {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -49,7 +42,7 @@ struct QtProgram {
         return nullptr;
     }
     template <typename Widget>
-    Widget* find(FormId id, const char* name) const {
+    Widget* widget(FormId id, const char* name) const {
         QWidget* window = top(id);
         return window ? window->findChild<Widget*>(name) : nullptr;
     }
@@ -76,9 +69,9 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Smetko");
     EXPECT_EQ(window->size(), QSize(QtToolkit::pixels(2970), QtToolkit::pixels(2385)));
-    auto* us1 = program.find<QPushButton>(FormId::frmMain, "cmdUs1");
-    auto* us2 = program.find<QPushButton>(FormId::frmMain, "cmdUs2");
-    auto* nas = program.find<QPushButton>(FormId::frmMain, "cmdNaS");
+    auto* us1 = program.widget<QPushButton>(FormId::frmMain, "cmdUs1");
+    auto* us2 = program.widget<QPushButton>(FormId::frmMain, "cmdUs2");
+    auto* nas = program.widget<QPushButton>(FormId::frmMain, "cmdNaS");
     ASSERT_TRUE(us1 && us2 && nas);
     EXPECT_EQ(us1->text(), "Týdenní úklid");
     EXPECT_TRUE(us1->isEnabled());
@@ -89,7 +82,7 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
                                      QtToolkit::pixels(375)));
     EXPECT_EQ(nas->parentWidget()->objectName(), "Frame1");
     EXPECT_TRUE(nas->hasFocus() || QApplication::focusWidget() == nullptr);
-    QList<QLabel*> panels = program.find<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
+    QList<QLabel*> panels = program.widget<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0]->text(), "Poslední čištění:1. 12. 2026");
     EXPECT_EQ(panels[0]->toolTip(), "Datum posledního čištění");
@@ -101,15 +94,15 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
 TEST(QtHost, RealClicksReachTheHandlers) {
     QtProgram program;
     program.app.open(FormId::frmMain);
-    QTest::mouseClick(program.find<QPushButton>(FormId::frmMain, "cmdAbout"), Qt::LeftButton);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmMain, "cmdAbout"), Qt::LeftButton);
     EXPECT_EQ(program.top(FormId::frmMain), nullptr);
     ASSERT_NE(program.top(FormId::frmAbout), nullptr);
     program.screenshot(FormId::frmAbout, "linux-frmAbout.png");
-    QTest::mouseClick(program.find<QLabel>(FormId::frmAbout, "Label3"), Qt::LeftButton);
+    QTest::mouseClick(program.widget<QLabel>(FormId::frmAbout, "Label3"), Qt::LeftButton);
     EXPECT_EQ(program.desktop.calls.size(), 1u);
-    QTest::mouseClick(program.find<QPushButton>(FormId::frmAbout, "cmdOK"), Qt::LeftButton);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmAbout, "cmdOK"), Qt::LeftButton);
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
-    QTest::mouseClick(program.find<QPushButton>(FormId::frmMain, "cmdExit"), Qt::LeftButton);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmMain, "cmdExit"), Qt::LeftButton);
     EXPECT_TRUE(program.app.openWindows().empty());
     EXPECT_TRUE(program.app.quitRequested());
 }
@@ -121,7 +114,7 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->windowTitle(), "Smetko - Probíhá čištění");
     EXPECT_FALSE(run->windowFlags() & Qt::WindowCloseButtonHint);
-    auto* label = program.find<QLabel>(FormId::frmGo, "lblStav");
+    auto* label = program.widget<QLabel>(FormId::frmGo, "lblStav");
     EXPECT_EQ(label->text(), "Probíhá čištění ...");
     EXPECT_TRUE(label->font().bold());
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));

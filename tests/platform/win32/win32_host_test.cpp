@@ -81,18 +81,9 @@ void screenshot(HWND hwnd, const char* name) {
     ReleaseDC(nullptr, screen);
 }
 
-struct Win32Program {
-    test::Sandbox sandbox;
-    std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
-    test::ScriptedProcess process;
-    test::ShellLog shell;
-    test::DesktopLog desktop;
-    ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
-    Win32Toolkit toolkit{[] { return std::string(test::kToday); }};
-    ui::Application app{services, toolkit, makeForm};
+struct Win32Program : test::ProgramOn<Win32Toolkit> {
+    Win32Program() : ProgramOn([] { return std::string(test::kToday); }) {}
 
-    template <typename Form>
-    Form* form(FormId id) const { return dynamic_cast<Form*>(app.find(id)); }
     HWND top(FormId id) const {
         const ui::Window* window = app.find(id);
         return window ? static_cast<HWND>(Win32Toolkit::nativeWindow(*window)) : nullptr;
@@ -106,7 +97,7 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     program.store->writeSetting("User2", "Jmeno", "Večerní");
     program.store->writeSetting("Prog", "Naposledy", "1.12.2026");
     program.app.open(FormId::frmMain);
-    auto* main = program.form<frmMain>(FormId::frmMain);
+    auto* main = program.find<frmMain>(FormId::frmMain);
     ASSERT_NE(main, nullptr);
     const HWND window = program.top(FormId::frmMain);
     EXPECT_TRUE(IsWindowVisible(window));
@@ -168,18 +159,18 @@ TEST(Win32Host, WebLinkOpensTheAddressWithTheSystemsHandler) {
 TEST(Win32Host, RealClicksReachTheHandlers) {
     Win32Program program;
     program.app.open(FormId::frmMain);
-    SendMessageW(nativeOf(program.form<frmMain>(FormId::frmMain)->cmdAbout), BM_CLICK, 0, 0);
-    ASSERT_TRUE(pumpUntil([&] { return program.form<frmAbout>(FormId::frmAbout) != nullptr; }));
+    SendMessageW(nativeOf(program.find<frmMain>(FormId::frmMain)->cmdAbout), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return program.find<frmAbout>(FormId::frmAbout) != nullptr; }));
     EXPECT_EQ(program.app.find(FormId::frmMain), nullptr);
-    auto* about = program.form<frmAbout>(FormId::frmAbout);
+    auto* about = program.find<frmAbout>(FormId::frmAbout);
     EXPECT_EQ(textOf(nativeOf(about->Label3)), webAddressText());
     screenshot(program.top(FormId::frmAbout), "windows-frmAbout.bmp");
     SendMessageW(program.top(FormId::frmAbout), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(nativeOf(about->Label3)), STN_CLICKED),
                  reinterpret_cast<LPARAM>(nativeOf(about->Label3)));
     EXPECT_EQ(program.desktop.calls.size(), 1u);
     SendMessageW(nativeOf(about->cmdOK), BM_CLICK, 0, 0);
-    ASSERT_TRUE(pumpUntil([&] { return program.form<frmMain>(FormId::frmMain) != nullptr; }));
-    SendMessageW(nativeOf(program.form<frmMain>(FormId::frmMain)->cmdExit), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return program.find<frmMain>(FormId::frmMain) != nullptr; }));
+    SendMessageW(nativeOf(program.find<frmMain>(FormId::frmMain)->cmdExit), BM_CLICK, 0, 0);
     EXPECT_TRUE(program.app.openWindows().empty());
     EXPECT_TRUE(program.app.quitRequested());
     pumpUntil([] { return false; }, 50);  // takes the WM_QUIT the end of the program posted
@@ -197,7 +188,7 @@ TEST(Win32Host, RunWindowRunsAndTheTestAnswersTheMessage) {
     const HWND run = program.top(FormId::frmGo);
     EXPECT_EQ(textOf(run), "Smetko - Probíhá čištění");
     EXPECT_FALSE(GetWindowLongW(run, GWL_STYLE) & WS_SYSMENU);
-    auto* go = program.form<frmGo>(FormId::frmGo);
+    auto* go = program.find<frmGo>(FormId::frmGo);
     EXPECT_EQ(textOf(nativeOf(go->lblStav)), "Probíhá čištění ...");
     screenshot(run, "windows-frmGo.bmp");
     const UINT_PTR answer = SetTimer(nullptr, 0, 50, answerMessageBox);
