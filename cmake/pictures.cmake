@@ -1,5 +1,6 @@
 # The program's pictures are drawn here as SVG and turned into PNG (Qt), BMP and ICO (Win32) at
-# build time.
+# build time. Bitmaps have a colour table and a background of RGB 192,192,192, which Windows
+# shows in the button face colour (LR_LOADMAP3DCOLORS maps colour-table entries only).
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(MAGICK_CONVERT convert REQUIRED)
 
@@ -12,7 +13,7 @@ function(smetko_picture svg name width height)
     set(bmp ${SMETKO_PICTURES_DIR}/${name}.bmp)
     add_custom_command(OUTPUT ${png} ${bmp}
         COMMAND ${RSVG_CONVERT} -w ${width} -h ${height} -o ${png} ${svg}
-        COMMAND ${MAGICK_CONVERT} ${png} -background "#F0F0F0" -alpha remove -alpha off BMP3:${bmp}
+        COMMAND ${MAGICK_CONVERT} ${png} -background "#C0C0C0" -alpha remove -alpha off +dither -colors 255 -type Palette BMP3:${bmp}
         DEPENDS ${svg} VERBATIM)
     set_property(GLOBAL APPEND PROPERTY SMETKO_PICTURE_FILES ${png} ${bmp})
 endfunction()

@@ -54,7 +54,7 @@ HBITMAP bitmapOf(ui::Picture picture) {
         case ui::Picture::FolderButton: id = SMETKO_BITMAP_FOLDER; break;
         default: return nullptr;
     }
-    return static_cast<HBITMAP>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_SHARED));
+    return static_cast<HBITMAP>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_SHARED | LR_LOADMAP3DCOLORS));
 }
 
 bool isIcon(ui::Picture picture) {
