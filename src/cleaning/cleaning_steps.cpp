@@ -65,9 +65,9 @@ void CleaningSteps::startDel() {
     if (!reported) return;
     const auto cacheFolder = fileSystem->folderToEmpty(*reported);
     if (!cacheFolder) return;
+    fileSystem->beginStep();
     const auto folder = fileSystem->GetFolder(*cacheFolder);
     if (!folder) return;
-    fileSystem->beginStep();
     ListDisk(*folder);
 }
 
