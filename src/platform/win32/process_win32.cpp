@@ -43,7 +43,15 @@ std::string Win32Process::programFolder() {
         }
         path.resize(path.size() * 2);
     }
-    return win32::utf8(path.substr(0, path.find_last_of(L"\\/")));
+    return win32::utf8(folderOf(path));
+}
+
+std::wstring Win32Process::folderOf(std::wstring_view programPath) {
+    const std::size_t cut = programPath.find_last_of(L"\\/");
+    if (cut == std::wstring_view::npos) return L".";
+    // A drive's root keeps its separator ("C:\"), as the system writes it.
+    if (cut == 2 && programPath[1] == L':') return std::wstring(programPath.substr(0, 3));
+    return std::wstring(programPath.substr(0, cut));
 }
 
 std::string Win32Process::todayDateText() {

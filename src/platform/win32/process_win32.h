@@ -23,6 +23,9 @@ public:
     // The part of a command line after the program's name and the blanks that follow it.
     static std::wstring argumentsOf(std::wstring_view commandLine);
 
+    // The folder of a program's path; a drive's root keeps its separator.
+    static std::wstring folderOf(std::wstring_view programPath);
+
 private:
     void* mutex_ = nullptr;
 };
