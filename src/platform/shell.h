@@ -29,6 +29,11 @@ public:
 
     // Brings the recycle-bin icon up to date.
     virtual void updateRecycleBinIcon() = 0;
+
+    // The modal folder dialog, owned by the window, starting at the top of the namespace: the
+    // chosen folder's path as the shell writes it into a 260-character buffer, "" when the user
+    // cancelled or the item has no path, nullopt when the buffer comes back without an end.
+    virtual std::optional<std::string> browseForFolder(WindowHandle owner, const std::string& title) = 0;
 };
 
 }  // namespace smetko

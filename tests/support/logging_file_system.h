@@ -53,8 +53,13 @@ public:
         calls.push_back("empty bins " + std::to_string(owner));
     }
     void updateRecycleBinIcon() override { calls.push_back("update bin icon"); }
+    std::optional<std::string> browseForFolder(WindowHandle, const std::string& title) override {
+        calls.push_back("browse " + title);
+        return chosenFolder;
+    }
 
     std::optional<std::string> cachePath;
+    std::optional<std::string> chosenFolder = std::string();
     std::vector<std::string> calls;
 };
 

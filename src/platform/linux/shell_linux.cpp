@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string_view>
 
+#include <QFileDialog>
+#include <QWidget>
+
 #include "cleaning/cleaning_steps.h"
 #include "platform/linux/environment.h"
 
@@ -94,6 +97,13 @@ std::optional<std::string> LinuxShell::specialFolderPath(WindowHandle, SpecialFo
                                  : linux_env::configHome() + "/autostart";
     if (path.empty() || path.front() != '/') return std::nullopt;
     return path;
+}
+
+std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner, const std::string& title) {
+    QWidget* parent = owner != 0 ? QWidget::find(static_cast<WId>(owner)) : nullptr;
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title), QString(),
+                                                             QFileDialog::ShowDirsOnly);
+    return folder.toStdString();
 }
 
 void LinuxShell::clearRecentDocuments() {

@@ -29,6 +29,9 @@ public:
     // Desktops watch the trash folders themselves.
     void updateRecycleBinIcon() override {}
 
+    // QFileDialog for folders, modal to the window.
+    std::optional<std::string> browseForFolder(WindowHandle owner, const std::string& title) override;
+
     // The trash folders that emptyRecycleBins empties, in that order.
     std::vector<std::string> trashFolders() const;
 

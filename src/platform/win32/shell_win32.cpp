@@ -38,4 +38,22 @@ void Win32Shell::emptyRecycleBins(WindowHandle owner) {
 
 void Win32Shell::updateRecycleBinIcon() { SHUpdateRecycleBinIcon(); }
 
+std::optional<std::string> Win32Shell::browseForFolder(WindowHandle owner, const std::string& title) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const std::wstring caption = win32::wide(title);
+    BROWSEINFOW info{};
+    info.hwndOwner = reinterpret_cast<HWND>(owner);
+    info.lpszTitle = caption.c_str();
+    const PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
+    wchar_t buffer[MAX_PATH];
+    std::wmemset(buffer, L' ', MAX_PATH);
+    SHGetPathFromIDListW(item, buffer);  // also without an item: it then leaves an empty text
+    if (item == nullptr) buffer[0] = L'\0';
+    CoTaskMemFree(item);
+    if (SUCCEEDED(com)) CoUninitialize();
+    const auto text = textOfBuffer(buffer, MAX_PATH);
+    if (!text) return std::nullopt;
+    return win32::utf8(*text);
+}
+
 }  // namespace smetko

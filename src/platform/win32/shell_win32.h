@@ -12,6 +12,7 @@ public:
     void clearRecentDocuments() override;
     void emptyRecycleBins(WindowHandle owner) override;
     void updateRecycleBinIcon() override;
+    std::optional<std::string> browseForFolder(WindowHandle owner, const std::string& title) override;
 
     // The text before the first NUL of a 260-character buffer; nullopt when there is none.
     static std::optional<std::wstring> textOfBuffer(const wchar_t* buffer, std::size_t size);

@@ -16,6 +16,9 @@
 #include "cleaning/frmGo.h"
 #include "platform/linux/desktop_linux.h"
 #include "platform/linux/qt_toolkit.h"
+#include "platform/linux/shell_linux.h"
+
+#include <QFileDialog>
 #include "support/tree.h"
 
 #include <sys/stat.h>
@@ -144,6 +147,35 @@ TEST(QtHost, SplashLeadsToTheMainWindowAfterASecond) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.top(FormId::frmMain) != nullptr; }, 3000));
     EXPECT_NE(program.top(FormId::frmMain), nullptr);
     EXPECT_FALSE(program.app.quitRequested());
+}
+
+// The folder dialog is modal to its window; cancelled it gives "", confirmed the folder's path.
+TEST(LinuxShell, FolderDialogGivesTheChosenPathOrNothing) {
+    QtProgram program;
+    program.app.open(FormId::frmMain);
+    const std::string folder = program.sandbox.path("Stažené");
+    test::makeFolder(folder);
+    LinuxShell shell(program.sandbox.path("no-mount-table"));
+    for (const bool confirm : {false, true}) {
+        QTimer answer;
+        QString title;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                title = dialog->windowTitle();
+                if (confirm) {
+                    dialog->setDirectory(QString::fromStdString(folder));
+                    static_cast<QDialog*>(dialog)->accept();
+                } else {
+                    dialog->reject();
+                }
+            }
+        });
+        answer.start(20);
+        const auto chosen = shell.browseForFolder(program.app.find(FormId::frmMain)->handle(),
+                                                  "Vyberte složku a stiskněte OK");
+        EXPECT_EQ(title, "Vyberte složku a stiskněte OK");
+        EXPECT_EQ(chosen, confirm ? folder : std::string());
+    }
 }
 
 // The web link and the help go to the desktop's handler (xdg-open), here a script that notes them.

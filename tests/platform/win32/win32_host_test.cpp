@@ -10,6 +10,7 @@
 
 #include "cleaning/frmGo.h"
 #include "platform/win32/desktop_win32.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
 #include "support/ui_fixture.h"
@@ -213,6 +214,40 @@ TEST(Win32Host, SplashLeadsToTheMainWindowAfterASecond) {
 
 namespace smetko {
 namespace {
+
+HWND folderDialog = nullptr;
+BOOL CALLBACK findFolderDialog(HWND hwnd, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (std::wstring(name) == L"#32770" && IsWindowVisible(hwnd)) folderDialog = hwnd;
+    return TRUE;
+}
+WPARAM folderAnswer = IDCANCEL;
+VOID CALLBACK answerFolderDialog(HWND, UINT, UINT_PTR, DWORD) {
+    folderDialog = nullptr;
+    EnumWindows(findFolderDialog, 0);
+    if (folderDialog != nullptr) PostMessageW(folderDialog, WM_COMMAND, folderAnswer, 0);
+}
+
+// The folder dialog is modal to its window; cancelled it gives "", confirmed a full path.
+TEST(Win32Shell, FolderDialogGivesTheChosenPathOrNothing) {
+    Win32Program program;
+    program.app.open(FormId::frmMain);
+    Win32Shell shell;
+    const WindowHandle owner = program.app.find(FormId::frmMain)->handle();
+    for (const WPARAM answer : {WPARAM{IDCANCEL}, WPARAM{IDOK}}) {
+        folderAnswer = answer;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, answerFolderDialog);
+        const auto chosen = shell.browseForFolder(owner, "Vyberte složku a stiskněte OK");
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(chosen.has_value());
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(*chosen, "");
+        } else {
+            EXPECT_EQ(chosen->substr(1, 2), ":\\") << *chosen;
+        }
+    }
+}
 
 // The help opens in HTML Help's own window from help.chm beside the program.
 TEST(Win32Help, HelpFileOpensInItsWindow) {
