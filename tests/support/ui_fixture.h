@@ -30,7 +30,12 @@ struct ProgramOn {
     DesktopLog desktop;
     ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
     ToolkitType toolkit;
-    ui::Application app{services, toolkit, makeForm};
+    // Windows the program does not have yet, for tests of the window layer.
+    ui::FormFactory extraForms;
+    ui::Application app{services, toolkit, [this](FormId id, ui::Application& application) {
+                            auto window = makeForm(id, application);
+                            return window || !extraForms ? std::move(window) : extraForms(id, application);
+                        }};
 
     // The only open window, when there is exactly one.
     ui::Window* only() const {

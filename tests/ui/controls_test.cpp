@@ -2,36 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_fixture.h"
+#include "support/sampler_window.h"
 #include "ui/controls.h"
 
 namespace smetko::ui {
 namespace {
 
+using test::Sampler;
+
 using ::testing::ElementsAre;
-
-// A window with one control of each kind the program's windows use.
-class Sampler final : public Window {
-public:
-    explicit Sampler(Application& app) : Window(app, FormId::frmNaS, "Vzorník", 3000, 2000) {
-        ch5.onChange = [this] { log.push_back("ch5 " + std::to_string(static_cast<int>(ch5.value()))); };
-        o1.onChange = [this] { log.push_back(std::string("o1 ") + (o1.value() ? "on" : "off")); };
-        o2.onChange = [this] { log.push_back(std::string("o2 ") + (o2.value() ? "on" : "off")); };
-        op1.onChange = [this] { log.push_back(std::string("op1 ") + (op1.value() ? "on" : "off")); };
-        txtJmeno.onChange = [this] { log.push_back("txtJmeno " + txtJmeno.text()); };
-    }
-
-    Frame Frame5{*this, {.name = "Frame5", .place = {100, 100, 1000, 800}}};
-    CheckBox ch5{*this, {.name = "ch5", .text = "Vymazat obsah vybrané složky"}};
-    OptionButton o1{*this, {.name = "o1", .group = 1}};
-    OptionButton o2{*this, {.name = "o2", .group = 1}};
-    OptionButton op1{*this, {.name = "op1", .parent = &Frame5, .group = 2}};
-    TextBox txtJmeno{*this, {.name = "txtJmeno", .maxLength = 15}};
-    Label lblStr{*this, {.name = "lblStr", .visible = false}};
-    Line Line1{*this, {.name = "Line1", .place = {0, 0, 500, 0}, .color = Color{192, 0, 0}}};
-    ProgressBar Bar1{*this, {.name = "Bar1", .minimum = 1, .maximum = 100}};
-    Timer Timer1{*this, {.name = "Timer1", .enabled = false, .interval = 500}};
-    std::vector<std::string> log;
-};
 
 TEST(Controls, ChangeHandlersRunForTheProgramsChangesToo) {
     test::HeadlessProgram program;

@@ -19,7 +19,12 @@
 #include "platform/linux/shell_linux.h"
 
 #include <QFileDialog>
+#include "support/sampler_window.h"
 #include "support/tree.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -92,6 +97,47 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(panels[1]->text(), test::kToday);
     EXPECT_EQ(panels[1]->toolTip(), "Dnešní datum");
     program.screenshot(FormId::frmMain, "linux-frmMain.png");
+}
+
+// Every kind of control the setup windows need, on real widgets.
+TEST(QtHost, CarriesEveryKindOfControl) {
+    QtProgram program;
+    program.extraForms = [](FormId id, ui::Application& app) -> std::unique_ptr<ui::Window> {
+        return id == FormId::frmNaS ? std::make_unique<test::Sampler>(app) : nullptr;
+    };
+    ASSERT_TRUE(program.app.open(FormId::frmNaS));
+    auto& sampler = program.form<test::Sampler>(FormId::frmNaS);
+    auto* name = program.widget<QLineEdit>(FormId::frmNaS, "txtJmeno");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->maxLength(), 15);
+    EXPECT_EQ(name->toolTip(), "Jméno tohoto čištění (max. 15 znaků)");
+    for (const QChar c : QString("Čištění ve středu ráno")) {  // typed key by key, Czech letters too
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(name, &press);
+    }
+    EXPECT_EQ(sampler.txtJmeno.text(), "Čištění ve stře");
+    EXPECT_FALSE(program.widget<QLabel>(FormId::frmNaS, "lblStr")->isVisible());
+    EXPECT_EQ(program.widget<QLabel>(FormId::frmNaS, "lblStr")->text(), "User1");
+    EXPECT_NE(program.widget<QWidget>(FormId::frmNaS, "Line1"), nullptr);
+    auto* o1 = program.widget<QRadioButton>(FormId::frmNaS, "o1");
+    auto* o2 = program.widget<QRadioButton>(FormId::frmNaS, "o2");
+    auto* op1 = program.widget<QRadioButton>(FormId::frmNaS, "op1");
+    EXPECT_EQ(op1->parentWidget()->objectName(), "Frame5");
+    QTest::mouseClick(o1, Qt::LeftButton, {}, QPoint(6, o1->height() / 2));
+    QTest::mouseClick(op1, Qt::LeftButton, {}, QPoint(6, op1->height() / 2));
+    QTest::mouseClick(o2, Qt::LeftButton, {}, QPoint(6, o2->height() / 2));
+    EXPECT_FALSE(o1->isChecked());
+    EXPECT_TRUE(o2->isChecked());
+    EXPECT_TRUE(op1->isChecked()) << "another group keeps its choice";
+    // The program's own change of a check box reaches the widget and runs the handler.
+    sampler.ch5.setValue(ui::CheckState::Ticked);
+    EXPECT_TRUE(program.widget<QCheckBox>(FormId::frmNaS, "ch5")->isChecked());
+    auto* ch5 = program.widget<QCheckBox>(FormId::frmNaS, "ch5");
+    QTest::mouseClick(ch5, Qt::LeftButton, {}, QPoint(6, ch5->height() / 2));
+    EXPECT_EQ(sampler.ch5.value(), ui::CheckState::Cleared);
+    const std::vector<std::string> tail(sampler.log.end() - 6, sampler.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"}));
+    program.screenshot(FormId::frmNaS, "linux-controls.png");
 }
 
 TEST(QtHost, RealClicksReachTheHandlers) {

@@ -13,6 +13,7 @@
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
+#include "support/sampler_window.h"
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
@@ -155,6 +156,36 @@ TEST(Win32Host, WebLinkOpensTheAddressWithTheSystemsHandler) {
         return !noted.empty();
     }, 8000));
     EXPECT_EQ(noted, "https://smetko.example/");
+}
+
+// Every kind of control the setup windows need, on real Win32 controls.
+TEST(Win32Host, CarriesEveryKindOfControl) {
+    Win32Program program;
+    program.extraForms = [](FormId id, ui::Application& app) -> std::unique_ptr<ui::Window> {
+        return id == FormId::frmNaS ? std::make_unique<test::Sampler>(app) : nullptr;
+    };
+    ASSERT_TRUE(program.app.open(FormId::frmNaS));
+    auto& sampler = program.form<test::Sampler>(FormId::frmNaS);
+    EXPECT_EQ(SendMessageW(nativeOf(sampler.txtJmeno), EM_GETLIMITTEXT, 0, 0), 15);
+    SetWindowTextW(nativeOf(sampler.txtJmeno), L"Týden");  // as typing does: EN_CHANGE follows
+    EXPECT_EQ(sampler.txtJmeno.text(), "Týden");
+    EXPECT_FALSE(IsWindowVisible(nativeOf(sampler.lblStr)));
+    EXPECT_EQ(textOf(nativeOf(sampler.lblStr)), "User1");
+    SendMessageW(nativeOf(sampler.o1), BM_CLICK, 0, 0);
+    SendMessageW(nativeOf(sampler.op1), BM_CLICK, 0, 0);
+    SendMessageW(nativeOf(sampler.o2), BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(nativeOf(sampler.o1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(nativeOf(sampler.o2), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(nativeOf(sampler.op1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    sampler.ch5.setValue(ui::CheckState::Ticked);
+    EXPECT_EQ(SendMessageW(nativeOf(sampler.ch5), BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(nativeOf(sampler.ch5), BM_CLICK, 0, 0);
+    EXPECT_EQ(sampler.ch5.value(), ui::CheckState::Cleared);
+    const std::vector<std::string> expected{"txtJmeno Týden", "o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"};
+    EXPECT_EQ(sampler.log, expected);
+    const RECT frameChild = clientPlace(nativeOf(sampler.op1));
+    EXPECT_EQ(frameChild.left, Win32Toolkit::pixels(2400 + 120)) << "places in a frame are relative to it";
+    screenshot(program.top(FormId::frmNaS), "windows-controls.bmp");
 }
 
 TEST(Win32Host, RealClicksReachTheHandlers) {
