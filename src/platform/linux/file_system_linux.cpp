@@ -235,14 +235,16 @@ private:
 void ItemsInUse::scan(const std::string& procRoot) {
     inodes_.clear();
     open_.clear();
-    mapped_.clear();
+    std::unordered_set<std::string> mappedPaths;
     UniqueDir processes(opendir(procRoot.c_str()));
     if (!processes) return;
-    const auto note = [this](const std::string& path) {
+    const auto add = [this](dev_t device, ino_t inode) {
+        open_.emplace(device, inode);
+        inodes_.insert(inode);
+    };
+    const auto note = [&add](const std::string& path) {
         struct stat item{};
-        if (stat(path.c_str(), &item) != 0) return;
-        open_.emplace(item.st_dev, item.st_ino);
-        inodes_.insert(item.st_ino);
+        if (stat(path.c_str(), &item) == 0) add(item.st_dev, item.st_ino);
     };
     while (const dirent* entry = readdir(processes.get())) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
@@ -253,23 +255,30 @@ void ItemsInUse::scan(const std::string& procRoot) {
                 if (!isDotOrDotDot(fd->d_name)) note(base + "/fd/" + fd->d_name);
             }
         }
+        // Mapped files: "address perms offset major:minor inode path". The device there is the
+        // file system's own, which a stacked one (overlay) shows differently; the path, looked
+        // at once, gives what this process sees.
         if (FILE* maps = std::fopen((base + "/maps").c_str(), "re")) {
             char line[4096 + 256];
             while (std::fgets(line, sizeof line, maps) != nullptr) {
+                unsigned major = 0, minor = 0;
                 unsigned long long inode = 0;
-                if (std::sscanf(line, "%*s %*s %*s %*s %llu", &inode) == 1 && inode != 0) {
-                    mapped_.insert(static_cast<ino_t>(inode));
-                    inodes_.insert(static_cast<ino_t>(inode));
+                int pathAt = 0;
+                if (std::sscanf(line, "%*s %*s %*s %x:%x %llu %n", &major, &minor, &inode, &pathAt) < 3 ||
+                    inode == 0) {
+                    continue;
                 }
+                add(makedev(major, minor), static_cast<ino_t>(inode));
+                std::string path = line + pathAt;
+                if (!path.empty() && path.back() == '\n') path.pop_back();
+                if (path.starts_with("/") && mappedPaths.insert(path).second) note(path);
             }
             std::fclose(maps);
         }
     }
 }
 
-bool ItemsInUse::holds(dev_t device, ino_t inode) const {
-    return mapped_.contains(inode) || open_.contains({device, inode});
-}
+bool ItemsInUse::holds(dev_t device, ino_t inode) const { return open_.contains({device, inode}); }
 
 LinuxFileSystem::LinuxFileSystem(std::string procRoot)
     : procRoot_(std::move(procRoot)), uid_(geteuid()) {

@@ -25,8 +25,7 @@ public:
 
 private:
     std::unordered_set<ino_t> inodes_;
-    std::set<std::pair<dev_t, ino_t>> open_;  // open descriptors and working folders
-    std::unordered_set<ino_t> mapped_;         // maps name devices differently on some file systems
+    std::set<std::pair<dev_t, ino_t>> open_;  // open, mapped, or a working folder
 };
 
 // What the rules need to know of a folder or item, read without following a link.
