@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "smetko-bench: SMETKO_BENCH_SANDBOX must name an existing folder\n");
         return 2;
     }
-    for (const char* variable :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR", "TMPDIR"}) {
         if (!inside(std::getenv(variable), sandbox)) {
             std::fprintf(stderr, "smetko-bench: %s lies outside the sandbox\n", variable);
             return 2;

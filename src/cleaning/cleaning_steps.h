@@ -18,7 +18,7 @@ void emptyFolder(FileSystem& fileSystem, std::string_view folderText);
 // when it loads. Each step reads its flag from the working section at the moment it runs and
 // does nothing unless the flag is on; no step reports anything.
 class CleaningSteps {
-public:
+  public:
     CleaningSteps(SettingsStore& store, Shell& shell) : store_(store), shell_(shell) {}
 
     // The load sequence's part: takes the file-system object (nullptr when it could not be made),
@@ -45,7 +45,7 @@ public:
     std::string userFolder;  // the working section's "UserF"
     WindowHandle window = 0;
 
-private:
+  private:
     bool flagOn(std::string_view key);
 
     SettingsStore& store_;

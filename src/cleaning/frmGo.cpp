@@ -20,12 +20,17 @@ frmGo::frmGo(ui::Application& app, Mode mode)
     : Window(app, mode == Mode::Interactive ? FormId::frmGo : FormId::frmGoStart,
              "Smetko - Probíhá čištění", 4095, mode == Mode::Interactive ? 885 : 900,
              runWindowStyle()),
-      lblStav(*this, {.name = "lblStav", .place = {480, 120, 3495, 255}, .text = "Probíhá čištění ...",
-                      .bold = true, .color = kGreen}),
+      lblStav(*this, {.name = "lblStav",
+                      .place = {480, 120, 3495, 255},
+                      .text = "Probíhá čištění ...",
+                      .bold = true,
+                      .color = kGreen}),
       i1(*this, {.name = "i1", .place = {120, 120, 240, 240}, .picture = ui::Picture::BlinkIcon}),
       i2(*this, {.name = "i2", .place = {120, 120, 240, 240}, .picture = ui::Picture::ProgramIcon}),
-      Bar1(*this, {.name = "Bar1", .place = {120, 480, 3855, 375},
-                   .minimum = mode == Mode::Interactive ? 0.0 : 1.0, .maximum = 100}),
+      Bar1(*this, {.name = "Bar1",
+                   .place = {120, 480, 3855, 375},
+                   .minimum = mode == Mode::Interactive ? 0.0 : 1.0,
+                   .maximum = 100}),
       Timer1(*this, {.name = "Timer1", .enabled = true, .interval = 500}),
       Timer2(*this, {.name = "Timer2", .enabled = false, .interval = 1000}),
       mode_(mode),
@@ -41,7 +46,9 @@ void frmGo::Form_Load() {
     Timer2.setRunning(true);
 }
 
-void frmGo::Timer1_Timer() { i2.setVisible(!i2.visible()); }
+void frmGo::Timer1_Timer() {
+    i2.setVisible(!i2.visible());
+}
 
 void frmGo::addToBar(double amount) {
     Bar1.setValue(Bar1.value() + amount);

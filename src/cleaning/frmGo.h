@@ -11,7 +11,7 @@ namespace smetko {
 // About a second after it opens, the first tick of Timer2 runs the five steps with no other
 // event handled, advancing the bar after each.
 class frmGo final : public ui::Window {
-public:
+  public:
     enum class Mode { Interactive, Startup };
 
     frmGo(ui::Application& app, Mode mode);
@@ -31,7 +31,7 @@ public:
     ui::Timer Timer1;
     ui::Timer Timer2;
 
-private:
+  private:
     void addToBar(double amount);
 
     Mode mode_;

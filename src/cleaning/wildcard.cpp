@@ -9,7 +9,9 @@ char folded(char c, bool caseless) {
 
 }  // namespace
 
-bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
 
 bool matchesWildcards(std::string_view pattern, std::string_view name, bool caseless) {
     if (pattern == "*.*") pattern = "*";
@@ -19,8 +21,8 @@ bool matchesWildcards(std::string_view pattern, std::string_view name, bool case
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || folded(pattern[p], caseless) == folded(name[n], caseless))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || folded(pattern[p], caseless) ==
+                                                                   folded(name[n], caseless))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

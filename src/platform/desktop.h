@@ -6,7 +6,7 @@ namespace smetko {
 
 // Opening the help and the maker's web page with what the desktop provides.
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // What follows the program's folder in the help path: "\help.chm>Main" on Windows (the file

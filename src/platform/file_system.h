@@ -12,7 +12,7 @@ namespace smetko {
 // reading the folder as they go, so memory does not grow with the number of items; an item may
 // be deleted while its folder is being gone through.
 class Folder {
-public:
+  public:
     virtual ~Folder() = default;
 
     // Full path, without a final separator.
@@ -38,7 +38,7 @@ enum class Naming {
 // entered, an item in use stays, a failure skips the item and never turns into acting elsewhere.
 // Paths must be absolute; anything else fails.
 class FileSystem {
-public:
+  public:
     static constexpr int TemporaryFolder = 2;
 
     virtual ~FileSystem() = default;

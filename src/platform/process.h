@@ -6,7 +6,7 @@ namespace smetko {
 
 // What the program asks of its own process and of the system clock.
 class ProcessServices {
-public:
+  public:
     virtual ~ProcessServices() = default;
 
     // Claims the single-instance lock for the rest of this process's life. True when another

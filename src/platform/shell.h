@@ -14,12 +14,13 @@ enum class SpecialFolder { InternetCache, Startup };
 // The desktop shell's services that the cleaning steps, the Startup entry and the folder choice
 // rely on.
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
 
     // The folder's path as the shell reports it into a 260-character buffer: the text before the
     // first NUL, or nullopt when the buffer comes back without one.
-    virtual std::optional<std::string> specialFolderPath(WindowHandle owner, SpecialFolder which) = 0;
+    virtual std::optional<std::string> specialFolderPath(WindowHandle owner,
+                                                         SpecialFolder which) = 0;
 
     // Clears the user's list of recent documents.
     virtual void clearRecentDocuments() = 0;
@@ -33,7 +34,8 @@ public:
     // The modal folder dialog, owned by the window, starting at the top of the namespace: the
     // chosen folder's path as the shell writes it into a 260-character buffer, "" when the user
     // cancelled or the item has no path, nullopt when the buffer comes back without an end.
-    virtual std::optional<std::string> browseForFolder(WindowHandle owner, const std::string& title) = 0;
+    virtual std::optional<std::string> browseForFolder(WindowHandle owner,
+                                                       const std::string& title) = 0;
 };
 
 }  // namespace smetko

@@ -21,15 +21,25 @@ bool isNumberOne(std::string_view text) {
 
 }  // namespace
 
-bool readFlag(std::string_view text) { return isNumberOne(text); }
-std::string writeFlag(bool on) { return on ? "1" : "0"; }
+bool readFlag(std::string_view text) {
+    return isNumberOne(text);
+}
+std::string writeFlag(bool on) {
+    return on ? "1" : "0";
+}
 
 CheckState readCheckState(std::string_view text) {
     return isNumberOne(text) ? CheckState::Ticked : CheckState::Cleared;
 }
-std::string writeCheckState(CheckState state) { return state == CheckState::Ticked ? "1" : "0"; }
+std::string writeCheckState(CheckState state) {
+    return state == CheckState::Ticked ? "1" : "0";
+}
 
-bool readTruth(std::string_view text) { return text == "True"; }
-std::string writeTruth(bool value) { return value ? "True" : "False"; }
+bool readTruth(std::string_view text) {
+    return text == "True";
+}
+std::string writeTruth(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace smetko::encoding

@@ -9,7 +9,7 @@ namespace smetko {
 // Implementations read the backing store afresh at every call: there is no cached copy, so a
 // value written by one window is what the next reader sees.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     // The stored string, or "" when the section or the key is absent, unreadable or of a type

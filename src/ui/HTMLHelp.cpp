@@ -8,17 +8,24 @@ std::string HTMLHelp::GetHelpPath(ui::Services& services) {
     return services.process.programFolder() + services.desktop.helpFileSuffix();
 }
 
-void HTMLHelp::ShowHelp(ui::Services& services) { services.desktop.openHelp(GetHelpPath(services)); }
+void HTMLHelp::ShowHelp(ui::Services& services) {
+    services.desktop.openHelp(GetHelpPath(services));
+}
 
-std::string webAddress() { return kWebAddress; }
+std::string webAddress() {
+    return kWebAddress;
+}
 
 std::string webAddressText() {
     std::string text = kWebAddress;
-    if (const std::size_t scheme = text.find("://"); scheme != std::string::npos) text.erase(0, scheme + 3);
+    if (const std::size_t scheme = text.find("://"); scheme != std::string::npos)
+        text.erase(0, scheme + 3);
     while (!text.empty() && text.back() == '/') text.pop_back();
     return text;
 }
 
-void openWebLink(ui::Services& services) { services.desktop.openWebAddress(webAddress()); }
+void openWebLink(ui::Services& services) {
+    services.desktop.openWebAddress(webAddress());
+}
 
 }  // namespace smetko

@@ -31,7 +31,7 @@ using FormFactory = std::function<std::unique_ptr<Window>(FormId, class Applicat
 // window is open once an event has been handled (so a window may close itself and then show
 // the next one without the program ending in between).
 class Application final : public FormOpener {
-public:
+  public:
     Application(Services& services, Toolkit& toolkit, FormFactory factory);
     ~Application() override;
 
@@ -52,7 +52,7 @@ public:
     Services& services() const { return services_; }
     Toolkit& toolkit() const { return toolkit_; }
 
-private:
+  private:
     Services& services_;
     Toolkit& toolkit_;
     FormFactory factory_;

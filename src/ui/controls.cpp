@@ -30,7 +30,9 @@ Control::Control(Window& window, ControlKind kind, Declaration declaration)
     window.add(this);
 }
 
-void Control::changed() { window_.controlChanged(*this); }
+void Control::changed() {
+    window_.controlChanged(*this);
+}
 
 void Control::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -77,7 +79,8 @@ void CheckBox::setValue(CheckState value) {
 }
 
 void CheckBox::click() {
-    if (enabled()) setValue(value_ == CheckState::Ticked ? CheckState::Cleared : CheckState::Ticked);
+    if (enabled())
+        setValue(value_ == CheckState::Ticked ? CheckState::Cleared : CheckState::Ticked);
 }
 
 void OptionButton::clearQuietly() {
@@ -124,7 +127,8 @@ void Image::click() {
 }
 
 ProgressBar::ProgressBar(Window& window, Declaration declaration)
-    : Control(window, ControlKind::ProgressBar, std::move(declaration)), value_(declared().minimum) {}
+    : Control(window, ControlKind::ProgressBar, std::move(declaration)),
+      value_(declared().minimum) {}
 
 void ProgressBar::setValue(double value) {
     value = std::clamp(value, minimum(), maximum());

@@ -56,22 +56,22 @@ struct Declaration {
     Rect place;
     std::string text;
     std::string toolTip;
-    bool bold = false;                 // "MS Sans Serif" 8.25 pt bold, Central European set
-    std::optional<Color> color;        // text colour (labels) or line colour
-    bool transparent = false;          // labels drawn over what lies beneath
-    bool centred = false;              // label text alignment
+    bool bold = false;           // "MS Sans Serif" 8.25 pt bold, Central European set
+    std::optional<Color> color;  // text colour (labels) or line colour
+    bool transparent = false;    // labels drawn over what lies beneath
+    bool centred = false;        // label text alignment
     bool enabled = true;
     bool visible = true;
-    bool handCursor = false;           // the pointer of a clickable label or picture
+    bool handCursor = false;  // the pointer of a clickable label or picture
     Picture picture = Picture::None;
-    std::size_t maxLength = 0;         // text boxes: characters the user can type, 0 = no limit
-    int interval = 0;                  // timers, milliseconds
-    double minimum = 0, maximum = 100; // progress bars
-    int group = 0;                     // option buttons: one group per number within a window
+    std::size_t maxLength = 0;          // text boxes: characters the user can type, 0 = no limit
+    int interval = 0;                   // timers, milliseconds
+    double minimum = 0, maximum = 100;  // progress bars
+    int group = 0;                      // option buttons: one group per number within a window
 };
 
 class Control {
-public:
+  public:
     Control(Window& window, ControlKind kind, Declaration declaration);
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -91,10 +91,10 @@ public:
     // The host's handle for the native widget, if any.
     void* native = nullptr;
 
-protected:
+  protected:
     void changed();
 
-private:
+  private:
     Window& window_;
     ControlKind kind_;
     Declaration declaration_;
@@ -104,17 +104,17 @@ private:
 
 // A control with a text the program can change: caption, label text, text box content.
 class TextControl : public Control {
-public:
+  public:
     TextControl(Window& window, ControlKind kind, Declaration declaration);
     const std::string& text() const { return text_; }
     void setText(std::string text);
 
-private:
+  private:
     std::string text_;
 };
 
 class Button final : public TextControl {
-public:
+  public:
     Button(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::Button, std::move(declaration)) {}
     std::function<void()> onClick;
@@ -124,7 +124,7 @@ public:
 enum class CheckState { Cleared = 0, Ticked = 1 };
 
 class CheckBox final : public TextControl {
-public:
+  public:
     CheckBox(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::CheckBox, std::move(declaration)) {}
     CheckState value() const { return value_; }
@@ -133,12 +133,12 @@ public:
     void click();  // the user's click: toggles
     std::function<void()> onChange;
 
-private:
+  private:
     CheckState value_ = CheckState::Cleared;
 };
 
 class OptionButton final : public TextControl {
-public:
+  public:
     OptionButton(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::OptionButton, std::move(declaration)) {}
     bool value() const { return value_; }
@@ -149,14 +149,14 @@ public:
     std::function<void()> onChange;
     std::function<void()> onClick;
 
-private:
+  private:
     friend class Window;
     void clearQuietly();
     bool value_ = false;
 };
 
 class TextBox final : public TextControl {
-public:
+  public:
     TextBox(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::TextBox, std::move(declaration)) {}
     // The user's typing: cut to the length limit (in characters), then onChange.
@@ -165,13 +165,13 @@ public:
 };
 
 class Frame final : public TextControl {
-public:
+  public:
     Frame(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::Frame, std::move(declaration)) {}
 };
 
 class Label final : public TextControl {
-public:
+  public:
     Label(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::Label, std::move(declaration)) {}
     std::function<void()> onClick;
@@ -180,13 +180,13 @@ public:
 
 // A straight line from (place.left, place.top) to (place.left + width, place.top + height).
 class Line final : public Control {
-public:
+  public:
     Line(Window& window, Declaration declaration)
         : Control(window, ControlKind::Line, std::move(declaration)) {}
 };
 
 class Image final : public Control {
-public:
+  public:
     Image(Window& window, Declaration declaration)
         : Control(window, ControlKind::Image, std::move(declaration)) {}
     std::function<void()> onClick;
@@ -194,14 +194,14 @@ public:
 };
 
 class ProgressBar final : public Control {
-public:
+  public:
     ProgressBar(Window& window, Declaration declaration);
     double value() const { return value_; }
     void setValue(double value);  // kept within the bar's range
     double minimum() const { return declared().minimum; }
     double maximum() const { return declared().maximum; }
 
-private:
+  private:
     double value_;
 };
 
@@ -214,17 +214,17 @@ struct StatusPanel {
 };
 
 class StatusBar final : public Control {
-public:
+  public:
     StatusBar(Window& window, Declaration declaration, std::vector<StatusPanel> panels);
     const std::vector<StatusPanel>& panels() const { return panels_; }
     void setPanelText(std::size_t index, std::string text);
 
-private:
+  private:
     std::vector<StatusPanel> panels_;
 };
 
 class Timer final : public Control {
-public:
+  public:
     Timer(Window& window, Declaration declaration);
     bool running() const { return running_; }
     void setRunning(bool running);
@@ -232,7 +232,7 @@ public:
     std::function<void()> onTimer;
     void tick();  // a tick of a running timer
 
-private:
+  private:
     bool running_;
 };
 

@@ -1,6 +1,5 @@
-#include "ui/form_factory.h"
-
 #include "cleaning/frmGo.h"
+#include "ui/form_factory.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
 

@@ -16,7 +16,7 @@ enum class FormId {
 
 // Opens a window, not modal: it is built, loads itself and shows, and the call returns.
 class FormOpener {
-public:
+  public:
     virtual ~FormOpener() = default;
     virtual void show(FormId form) = 0;
 };

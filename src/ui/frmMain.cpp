@@ -19,23 +19,36 @@ ui::WindowStyle mainStyle() {
 frmMain::frmMain(ui::Application& app)
     : Window(app, FormId::frmMain, "Smetko", 2970, 2385, mainStyle()),
       Frame1(*this, {.name = "Frame1", .place = {0, 0, 1695, 1695}, .text = "Čištění"}),
-      cmdNaS(*this, {.name = "cmdNaS", .parent = &Frame1, .place = {120, 240, 1455, 375},
-                     .text = "Nastavit a spustit", .toolTip = "Nastavit a spustit čištění"}),
-      cmdUs1(*this, {.name = "cmdUs1", .parent = &Frame1, .place = {120, 720, 1455, 375},
+      cmdNaS(*this, {.name = "cmdNaS",
+                     .parent = &Frame1,
+                     .place = {120, 240, 1455, 375},
+                     .text = "Nastavit a spustit",
+                     .toolTip = "Nastavit a spustit čištění"}),
+      cmdUs1(*this, {.name = "cmdUs1",
+                     .parent = &Frame1,
+                     .place = {120, 720, 1455, 375},
                      .toolTip = "Uživatelem nastavené čištění 1"}),
-      cmdUs2(*this, {.name = "cmdUs2", .parent = &Frame1, .place = {120, 1200, 1455, 375},
+      cmdUs2(*this, {.name = "cmdUs2",
+                     .parent = &Frame1,
+                     .place = {120, 1200, 1455, 375},
                      .toolTip = "Uživatelem nastavené čištění 2"}),
-      cmdSetup(*this, {.name = "cmdSetup", .place = {1800, 120, 1095, 300}, .text = "Nastavení",
+      cmdSetup(*this, {.name = "cmdSetup",
+                       .place = {1800, 120, 1095, 300},
+                       .text = "Nastavení",
                        .toolTip = "Nastavení programu"}),
       cmdAbout(*this, {.name = "cmdAbout", .place = {1800, 480, 1095, 300}, .text = "O programu"}),
       cmdHelp(*this, {.name = "cmdHelp", .place = {1800, 840, 1095, 300}, .text = "Nápověda"}),
       cmdExit(*this, {.name = "cmdExit", .place = {1800, 1200, 1095, 300}, .text = "Konec"}),
-      img1(*this, {.name = "img1", .place = {240, 1800, 1185, 285}, .handCursor = true,
+      img1(*this, {.name = "img1",
+                   .place = {240, 1800, 1185, 285},
+                   .handCursor = true,
                    .picture = ui::Picture::WebLink}),
-      img2(*this, {.name = "img2", .place = {2160, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),
-      StatusBar1(*this, {.name = "StatusBar1", .place = {0, 2130, 2970, 255}},
-                 {{.width = 2070, .minimumWidth = 2070, .toolTip = "Datum posledního čištění"},
-                  {.width = 1440, .minimumWidth = 1440, .toolTip = "Dnešní datum", .showsDate = true}}) {
+      img2(*this,
+           {.name = "img2", .place = {2160, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),
+      StatusBar1(
+          *this, {.name = "StatusBar1", .place = {0, 2130, 2970, 255}},
+          {{.width = 2070, .minimumWidth = 2070, .toolTip = "Datum posledního čištění"},
+           {.width = 1440, .minimumWidth = 1440, .toolTip = "Dnešní datum", .showsDate = true}}) {
     focusOnOpen = &cmdNaS;
     cmdNaS.onClick = [this] { leadTo(FormId::frmNaS); };
     cmdUs1.onClick = [this] { cmdUs_Click(schema::section::User1); };
@@ -54,7 +67,8 @@ void frmMain::Form_Load() {
     cmdUs1.setEnabled(encoding::readFlag(store.readSetting(section::User1, key::Zap)));
     cmdUs2.setText(store.readSetting(section::User2, key::Jmeno));
     cmdUs2.setEnabled(encoding::readFlag(store.readSetting(section::User2, key::Zap)));
-    StatusBar1.setPanelText(0, "Poslední čištění:" + store.readSetting(section::Prog, key::Naposledy));
+    StatusBar1.setPanelText(0,
+                            "Poslední čištění:" + store.readSetting(section::Prog, key::Naposledy));
 }
 
 void frmMain::cmdUs_Click(std::string_view profile) {

@@ -8,7 +8,7 @@ namespace smetko {
 // The main window: the three ways to clean, the program's settings, About, help, the web link,
 // and the date of the last cleaning in the status bar.
 class frmMain final : public ui::Window {
-public:
+  public:
     explicit frmMain(ui::Application& app);
 
     void Form_Load() override;

@@ -7,7 +7,7 @@ namespace smetko {
 
 // Shown for one second at an ordinary start; then it closes and the main window opens.
 class frmSplash final : public ui::Window {
-public:
+  public:
     explicit frmSplash(ui::Application& app);
     void Timer1_Timer();
 
@@ -20,7 +20,7 @@ public:
 
 // The About window: version, copyright, the web link, and OK back to the main window.
 class frmAbout final : public ui::Window {
-public:
+  public:
     explicit frmAbout(ui::Application& app);
 
     ui::Image Image2;

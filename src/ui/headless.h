@@ -11,7 +11,7 @@ namespace smetko::ui {
 // The host without widgets: it keeps what a window shows, and tests drive the window model
 // through it (clicks, ticks and changes go through Application::deliver as a toolkit's would).
 class HeadlessHost final : public WindowHost {
-public:
+  public:
     void controlChanged(Control&) override { ++changes; }
     void show() override { shown = true; }
     void hide() override { shown = false; }
@@ -26,9 +26,12 @@ public:
 };
 
 class HeadlessToolkit final : public Toolkit {
-public:
-    std::unique_ptr<WindowHost> realise(Window&) override { return std::make_unique<HeadlessHost>(); }
-    void messageBox(Window*, const std::string& text, const std::string& title, MessageIcon) override {
+  public:
+    std::unique_ptr<WindowHost> realise(Window&) override {
+        return std::make_unique<HeadlessHost>();
+    }
+    void messageBox(Window*, const std::string& text, const std::string& title,
+                    MessageIcon) override {
         messages.push_back(title + ": " + text);
         if (onMessageBox) onMessageBox();
     }

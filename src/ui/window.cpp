@@ -6,7 +6,12 @@ namespace smetko::ui {
 
 Window::Window(Application& app, FormId id, std::string caption, int width, int height,
                WindowStyle style)
-    : app_(app), id_(id), caption_(std::move(caption)), width_(width), height_(height), style_(style) {}
+    : app_(app),
+      id_(id),
+      caption_(std::move(caption)),
+      width_(width),
+      height_(height),
+      style_(style) {}
 
 Window::~Window() = default;
 
@@ -26,7 +31,9 @@ Control* Window::initialFocus() const {
     return nullptr;
 }
 
-void Window::close() { app_.close(*this); }
+void Window::close() {
+    app_.close(*this);
+}
 
 void Window::leadTo(FormId next) {
     if (app_.open(next)) close();

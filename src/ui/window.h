@@ -16,16 +16,16 @@ enum class Border { FixedSingle, FixedDialog };
 
 struct WindowStyle {
     Border border = Border::FixedSingle;
-    bool titleBar = true;     // false: no caption, no buttons (the splash window)
-    bool controlBox = true;   // system menu and close box
-    bool minimizeBox = false; // a maximise box is never offered
+    bool titleBar = true;      // false: no caption, no buttons (the splash window)
+    bool controlBox = true;    // system menu and close box
+    bool minimizeBox = false;  // a maximise box is never offered
     bool inTaskbar = true;
     Picture icon = Picture::ProgramIcon;
 };
 
 // What realises one window in a toolkit: native widgets for its controls, kept in step with them.
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
     virtual void controlChanged(Control& control) = 0;
     virtual void show() = 0;  // centred on the screen, not modal
@@ -38,7 +38,7 @@ public:
 enum class MessageIcon { Information };
 
 class Toolkit {
-public:
+  public:
     virtual ~Toolkit() = default;
     // Builds the native window and its controls, hidden.
     virtual std::unique_ptr<WindowHost> realise(Window& window) = 0;
@@ -52,7 +52,7 @@ public:
 // A window of the program: owns its controls (declared as members, in focus order) and handles
 // their events. Built when shown, loaded, and destroyed when closed.
 class Window {
-public:
+  public:
     Window(Application& app, FormId id, std::string caption, int width, int height,
            WindowStyle style = {});
     virtual ~Window();
@@ -61,7 +61,7 @@ public:
 
     FormId id() const { return id_; }
     const std::string& caption() const { return caption_; }
-    int width() const { return width_; }    // inside size, twips
+    int width() const { return width_; }  // inside size, twips
     int height() const { return height_; }
     const WindowStyle& style() const { return style_; }
     const std::vector<Control*>& controls() const { return controls_; }
@@ -83,10 +83,10 @@ public:
     WindowHandle handle() const { return host_ ? host_->handle() : 0; }
     void repaintNow();
 
-protected:
+  protected:
     Control* focusOnOpen = nullptr;
 
-private:
+  private:
     friend class Control;
     friend class Application;
     void add(Control* control) { controls_.push_back(control); }

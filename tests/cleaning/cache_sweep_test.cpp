@@ -13,11 +13,11 @@
 namespace smetko {
 namespace {
 
-using ::testing::ElementsAre;
 using test::kSeparator;
+using ::testing::ElementsAre;
 
 class CacheSweepTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto logging = std::make_unique<test::LoggingFileSystem>(platform::createFileSystem());
         fileSystem = logging.get();
@@ -47,10 +47,11 @@ TEST_F(CacheSweepTest, DeletesDepthFirstSubfoldersBeforeFilesAndKeepsTheCacheFol
     test::writeFile(at("A/g"));
     test::writeFile(at("h"));
     steps.delInternet();
-    EXPECT_THAT(fileSystem->log,
-                ElementsAre("DeleteFile " + at("A/B/f") + " force", "DeleteFolder " + at("A/B") + " -",
-                            "DeleteFile " + at("A/g") + " force", "DeleteFolder " + at("A") + " -",
-                            "DeleteFile " + at("h") + " force"));
+    EXPECT_THAT(
+        fileSystem->log,
+        ElementsAre("DeleteFile " + at("A/B/f") + " force", "DeleteFolder " + at("A/B") + " -",
+                    "DeleteFile " + at("A/g") + " force", "DeleteFolder " + at("A") + " -",
+                    "DeleteFile " + at("h") + " force"));
     EXPECT_TRUE(test::exists(cache));
     EXPECT_EQ(test::listing(cache), "");
 }
@@ -62,7 +63,8 @@ TEST_F(CacheSweepTest, ReadOnlyFilesGoReadOnlyFoldersStayEmptied) {
     test::makeReadOnly(at("rofile"));
     test::makeReadOnly(at("ro/file"));
     test::makeReadOnly(at("ro"));
-    if (!test::isReadOnly(at("ro"))) GTEST_SKIP() << "this file system keeps no read-only mark on folders";
+    if (!test::isReadOnly(at("ro")))
+        GTEST_SKIP() << "this file system keeps no read-only mark on folders";
     test::writeFile(at("after/x"));
     steps.delInternet();
     EXPECT_EQ(test::listing(cache), "ro");

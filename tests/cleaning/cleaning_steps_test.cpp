@@ -1,7 +1,8 @@
+#include "cleaning/cleaning_steps.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cleaning/cleaning_steps.h"
 #include "platform/platform.h"
 #include "support/logging_file_system.h"
 #include "support/sandbox.h"
@@ -11,12 +12,12 @@
 namespace smetko {
 namespace {
 
+using test::kSeparator;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::kSeparator;
 
 class CleaningStepsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto logging = std::make_unique<test::LoggingFileSystem>(platform::createFileSystem());
         fileSystem = logging.get();
@@ -39,7 +40,8 @@ protected:
     }
 
     void setFlags(const char* value) {
-        for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"}) store->writeSetting("Temp", key, value);
+        for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"})
+            store->writeSetting("Temp", key, value);
     }
 
     void runAll() {

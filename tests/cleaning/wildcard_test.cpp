@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "cleaning/wildcard.h"
+
+#include <gtest/gtest.h>
 
 namespace smetko {
 namespace {
@@ -13,18 +13,12 @@ TEST(Wildcards, MatchLikeTheFileSystemObject) {
         bool matches;
     };
     const Case cases[] = {
-        {"*", "anything.txt", false, true},
-        {"*", ".hidden", false, true},
-        {"*.*", "no-dot", false, true},
-        {"*.*", "a.b.c", false, true},
-        {"*.txt", "a.txt", false, true},
-        {"*.txt", "a.TXT", false, false},
-        {"*.txt", "a.TXT", true, true},
-        {"?.txt", "ab.txt", false, false},
-        {"a?c", "abc", false, true},
-        {"a*b*c", "aXXbYYc", false, true},
-        {"a*b*c", "aXXbYY", false, false},
-        {"*", "", false, true},
+        {"*", "anything.txt", false, true}, {"*", ".hidden", false, true},
+        {"*.*", "no-dot", false, true},     {"*.*", "a.b.c", false, true},
+        {"*.txt", "a.txt", false, true},    {"*.txt", "a.TXT", false, false},
+        {"*.txt", "a.TXT", true, true},     {"?.txt", "ab.txt", false, false},
+        {"a?c", "abc", false, true},        {"a*b*c", "aXXbYYc", false, true},
+        {"a*b*c", "aXXbYY", false, false},  {"*", "", false, true},
         {"x", "y", false, false},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
+#include "settings/apply_profile.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "settings/apply_profile.h"
 #include "support/recording_store.h"
 #include "support/sandbox.h"
 
@@ -12,11 +13,12 @@ namespace {
 using ::testing::ElementsAre;
 
 class ApplyProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::pair<const char*, const char*> profile[] = {
-            {"Temp", "1"}, {"Dok", "0"},  {"Int", "1"},          {"Kos", "0"},     {"Dir", "1"},
-            {"UserF", "/data/Staré/"}, {"Exit", "1"}, {"Jmeno", "Týdenní"}, {"Zap", "1"}};
+            {"Temp", "1"}, {"Dok", "0"},         {"Int", "1"},
+            {"Kos", "0"},  {"Dir", "1"},         {"UserF", "/data/Staré/"},
+            {"Exit", "1"}, {"Jmeno", "Týdenní"}, {"Zap", "1"}};
         for (const auto& [key, value] : profile) real->writeSetting("User2", key, value);
         real->writeSetting("Temp", "Exit", "old exit");
         real->writeSetting("Temp", "Jmeno", "untouched");
@@ -38,9 +40,8 @@ TEST_F(ApplyProfileTest, StartupFormCopiesSixKeysInOrderAndLeavesExit) {
 
 TEST_F(ApplyProfileTest, MainWindowFormAlsoCopiesExit) {
     EXPECT_TRUE(applyProfile(store, "User2", ProfileForm::MainWindow));
-    EXPECT_THAT(store.writes,
-                ElementsAre("Temp/Dir=1", "Temp/Dok=0", "Temp/Int=1", "Temp/Kos=0", "Temp/Temp=1",
-                            "Temp/UserF=/data/Staré/", "Temp/Exit=1"));
+    EXPECT_THAT(store.writes, ElementsAre("Temp/Dir=1", "Temp/Dok=0", "Temp/Int=1", "Temp/Kos=0",
+                                          "Temp/Temp=1", "Temp/UserF=/data/Staré/", "Temp/Exit=1"));
     EXPECT_EQ(real->readSetting("Temp", "Exit"), "1");
     EXPECT_EQ(real->readSetting("Temp", "Zap"), "");
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "settings/encodings.h"
+
+#include <gtest/gtest.h>
 
 namespace smetko::encoding {
 namespace {

@@ -8,7 +8,7 @@ namespace smetko {
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     test::Sandbox sandbox;
     std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
 };
@@ -21,9 +21,15 @@ TEST_F(SettingsStoreTest, AbsentSectionsAndKeysReadEmpty) {
 }
 
 TEST_F(SettingsStoreTest, RoundTripsTextsAcrossStoreObjects) {
-    const char* const values[] = {"1", "True", "13.12.2026", "Úklid ěščřžýáíé ŮĚŠČŘŽ",
-                                  "C:\\Data\\Dočasné\\", "/home/ona/Stažené/", "a=b;c#d [x]",
-                                  "  mezery  ", ""};
+    const char* const values[] = {"1",
+                                  "True",
+                                  "13.12.2026",
+                                  "Úklid ěščřžýáíé ŮĚŠČŘŽ",
+                                  "C:\\Data\\Dočasné\\",
+                                  "/home/ona/Stažené/",
+                                  "a=b;c#d [x]",
+                                  "  mezery  ",
+                                  ""};
     for (const char* value : values) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(store->writeSetting("User1", "Jmeno", value));

@@ -1,10 +1,11 @@
+#include "startup/basMain.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "platform/platform.h"
-#include "startup/basMain.h"
 #include "support/forms_log.h"
 #include "support/recording_store.h"
 #include "support/sandbox.h"
@@ -20,7 +21,7 @@ using test::kToday;
 using ScriptedProcess = test::ScriptedProcess;
 
 class MainTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         real->writeSetting("User1", "Temp", "profile1");
         real->writeSetting("User1", "Zap", "0");
@@ -85,14 +86,15 @@ TEST_F(MainTest, OnceADayRuleComparesTheLastRunWithToday) {
         {.startP1 = "False", .naposledy = nullptr, .runs = true},
         {.startP1 = "False", .naposledy = "", .runs = true},
         {.startP1 = "False", .naposledy = "13.12.2026", .runs = true},  // another date form
-        {.startP1 = nullptr, .naposledy = kToday, .runs = false},      // absent reads as false
-        {.startP1 = "true", .naposledy = kToday, .runs = false},       // only "True" is true
+        {.startP1 = nullptr, .naposledy = kToday, .runs = false},       // absent reads as false
+        {.startP1 = "true", .naposledy = kToday, .runs = false},        // only "True" is true
         {.startP1 = "True", .naposledy = kToday, .runs = true},
         {.startP1 = "True", .naposledy = nullptr, .runs = true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "StartP1 " << (c.startP1 ? c.startP1 : "absent")
-                                        << ", Naposledy " << (c.naposledy ? c.naposledy : "absent"));
+        SCOPED_TRACE(testing::Message()
+                     << "StartP1 " << (c.startP1 ? c.startP1 : "absent") << ", Naposledy "
+                     << (c.naposledy ? c.naposledy : "absent"));
         test::Sandbox fresh;  // absent keys need a store of their own
         auto freshStore = platform::openSettingsStore();
         freshStore->writeSetting("User2", "Temp", "profile2");

@@ -20,8 +20,13 @@ TEST(EndToEnd, StartupRunCleansAndEndsByItself) {
     test::writeFile(chosen + test::kSeparator + "b.txt");
     test::writeFile(keep + test::kSeparator + "c.txt");
     sandbox.requireInside(chosen);
-    for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
-             {"Temp", "0"}, {"Dok", "0"}, {"Int", "0"}, {"Kos", "0"}, {"Dir", "1"}, {"UserF", chosen}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"Temp", "0"},
+                                                          {"Dok", "0"},
+                                                          {"Int", "0"},
+                                                          {"Kos", "0"},
+                                                          {"Dir", "1"},
+                                                          {"UserF", chosen}}) {
         store->writeSetting("User1", key, value);
     }
     store->writeSetting("Prog", "StartP1", "False");

@@ -8,7 +8,7 @@
 namespace smetko::test {
 
 class DesktopLog final : public Desktop {
-public:
+  public:
     std::string helpFileSuffix() const override { return "/help/index.html"; }
     void openHelp(const std::string& path) override { calls.push_back("help " + path); }
     void openWebAddress(const std::string& address) override { calls.push_back("web " + address); }

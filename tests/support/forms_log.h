@@ -8,7 +8,7 @@ namespace smetko::test {
 
 // Keeps the windows asked for, in order.
 class FormsLog final : public FormOpener {
-public:
+  public:
     void show(FormId form) override { shown.push_back(form); }
     std::vector<FormId> shown;
 };

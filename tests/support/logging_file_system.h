@@ -12,7 +12,7 @@ namespace smetko::test {
 // Passes every call to the real file-system object and keeps the deletions asked for, in order,
 // as "DeleteFolder <path> force|-" and "DeleteFile <path> force|-".
 class LoggingFileSystem final : public FileSystem {
-public:
+  public:
     explicit LoggingFileSystem(std::unique_ptr<FileSystem> real) : real_(std::move(real)) {}
 
     std::optional<std::string> GetSpecialFolder(int which) override {
@@ -36,14 +36,14 @@ public:
 
     std::vector<std::string> log;
 
-private:
+  private:
     std::unique_ptr<FileSystem> real_;
 };
 
 // A shell that only notes what it was asked, for the steps' own logic; the real shells have
 // tests of their own.
 class ShellLog final : public Shell {
-public:
+  public:
     std::optional<std::string> specialFolderPath(WindowHandle, SpecialFolder which) override {
         calls.push_back(which == SpecialFolder::InternetCache ? "cache path" : "startup path");
         return cachePath;

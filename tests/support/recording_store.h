@@ -11,7 +11,7 @@ namespace smetko::test {
 // Passes every call to a real store and keeps the writes, in order, as "Section/Key=value".
 // With failAfter set, the writes after that many report failure without reaching the store.
 class RecordingStore final : public SettingsStore {
-public:
+  public:
     explicit RecordingStore(SettingsStore& real) : real_(real) {}
 
     std::string readSetting(std::string_view section, std::string_view key) override {
@@ -27,7 +27,7 @@ public:
     std::vector<std::string> writes;
     int failAfter = -1;
 
-private:
+  private:
     SettingsStore& real_;
 };
 

@@ -23,7 +23,8 @@ int runProgram(const std::string& arguments, int timeoutSeconds) {
         return -1;
     }
     DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000) ==
+        WAIT_OBJECT_0) {
         GetExitCodeProcess(child.hProcess, &code);
     } else {
         TerminateProcess(child.hProcess, 1);

@@ -13,7 +13,7 @@ namespace smetko::test {
 // command; the sandbox then lies in the prefix's temporary folder and the registry branch of the
 // program is emptied.
 class Sandbox {
-public:
+  public:
     Sandbox();
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
@@ -28,10 +28,11 @@ public:
     // deleting anything.
     void requireInside(const std::string& location) const;
 
-private:
+  private:
     std::string root_;
     std::string unixRoot_;  // Wine: the Unix folder behind root_
-    std::map<std::string, std::optional<std::string>> savedEnvironment_;  // TMP, TEMP (Windows) or the XDG variables (Linux)
+    std::map<std::string, std::optional<std::string>>
+        savedEnvironment_;  // TMP, TEMP (Windows) or the XDG variables (Linux)
 };
 
 // The sandbox of the whole test command (Linux: the folder the test runner gives; Wine: the

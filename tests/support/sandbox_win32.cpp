@@ -19,8 +19,8 @@ namespace {
 // Wine's own translation of a Windows path into the Unix path behind it; "" on Windows proper.
 std::string unixPathOf(const std::wstring& path) {
     using Translate = char*(CDECL*)(LPCWSTR);
-    const auto translate = reinterpret_cast<Translate>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (translate == nullptr) return {};
     char* unixPath = translate(path.c_str());
     if (unixPath == nullptr) return {};
@@ -37,7 +37,8 @@ bool startsWithFolder(const std::string& path, const std::string& folder) {
 
 std::string outerSandbox() {
     const char* root = std::getenv("SMETKO_SANDBOX");
-    if (root == nullptr || root[0] != '/') refuse("SMETKO_SANDBOX is not set: not run by the test command");
+    if (root == nullptr || root[0] != '/')
+        refuse("SMETKO_SANDBOX is not set: not run by the test command");
     return root;
 }
 
@@ -70,7 +71,8 @@ Sandbox::Sandbox() {
 
 Sandbox::~Sandbox() {
     for (const auto& [name, value] : savedEnvironment_) {
-        SetEnvironmentVariableW(win32::wide(name).c_str(), value ? win32::wide(*value).c_str() : nullptr);
+        SetEnvironmentVariableW(win32::wide(name).c_str(),
+                                value ? win32::wide(*value).c_str() : nullptr);
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Smetko");
     std::error_code ignored;

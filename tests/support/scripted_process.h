@@ -10,7 +10,7 @@ inline constexpr const char* kToday = "13. 12. 2026";
 
 // The process as a test wants it: its arguments, its date, another instance or not.
 class ScriptedProcess final : public ProcessServices {
-public:
+  public:
     bool earlierInstanceRunning() override { return earlier; }
     std::string argumentText() override {
         argumentsRead = true;

@@ -39,24 +39,29 @@ inline std::string rootFolder() {
 // Clears every write permission (Linux) or sets the read-only attribute (Windows).
 inline void makeReadOnly(const std::string& path) {
 #ifdef _WIN32
-    const std::wstring wide = std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+    const std::wstring wide =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
     SetFileAttributesW(wide.c_str(), GetFileAttributesW(wide.c_str()) | FILE_ATTRIBUTE_READONLY);
     return;
 #endif
     std::filesystem::permissions(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
 }
 
 inline bool isReadOnly(const std::string& path) {
 #ifdef _WIN32
-    const std::wstring wide = std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+    const std::wstring wide =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 #else
-    const auto status = std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())));
-    return (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    const auto status =
+        std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    return (status.permissions() & std::filesystem::perms::owner_write) ==
+           std::filesystem::perms::none;
 #endif
 }
 

@@ -31,7 +31,8 @@ void describe(const fs::path& root, const fs::path& path, TreeSnapshot& out) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
     std::ostringstream line;
-    line << static_cast<int>(status.type()) << " " << std::oct << static_cast<unsigned>(status.permissions());
+    line << static_cast<int>(status.type()) << " " << std::oct
+         << static_cast<unsigned>(status.permissions());
     if (fs::is_symlink(status)) {
         line << " -> " << text(fs::read_symlink(path, error));
     } else if (fs::is_regular_file(status)) {
@@ -64,7 +65,9 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(file, std::ios::binary) << content;
 }
 
-void makeFolder(const std::string& path) { fs::create_directories(native(path)); }
+void makeFolder(const std::string& path) {
+    fs::create_directories(native(path));
+}
 
 bool exists(const std::string& path) {
     std::error_code error;
@@ -74,7 +77,8 @@ bool exists(const std::string& path) {
 std::string listing(const std::string& folder) {
     std::set<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(native(folder), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(native(folder), error), end; !error && it != end;
+         it.increment(error)) {
         names.insert(text(it->path().filename()));
     }
     std::string out;

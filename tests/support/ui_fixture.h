@@ -28,13 +28,15 @@ struct ProgramOn {
     ScriptedProcess process;
     ShellLog shell;
     DesktopLog desktop;
-    ui::Services services{*store, process, shell, desktop, [] { return platform::createFileSystem(); }};
+    ui::Services services{*store, process, shell, desktop,
+                          [] { return platform::createFileSystem(); }};
     ToolkitType toolkit;
     // Windows the program does not have yet, for tests of the window layer.
     ui::FormFactory extraForms;
     ui::Application app{services, toolkit, [this](FormId id, ui::Application& application) {
                             auto window = makeForm(id, application);
-                            return window || !extraForms ? std::move(window) : extraForms(id, application);
+                            return window || !extraForms ? std::move(window)
+                                                         : extraForms(id, application);
                         }};
 
     // The only open window, when there is exactly one.

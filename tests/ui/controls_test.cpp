@@ -1,9 +1,10 @@
+#include "ui/controls.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/ui_fixture.h"
 #include "support/sampler_window.h"
-#include "ui/controls.h"
+#include "support/ui_fixture.h"
 
 namespace smetko::ui {
 namespace {

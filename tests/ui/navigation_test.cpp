@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class NavigationTest : public ::testing::Test {
-protected:
+  protected:
     std::optional<FormId> openForm() const {
         const ui::Window* window = program.only();
         return window ? std::optional<FormId>(window->id()) : std::nullopt;
@@ -47,11 +47,10 @@ TEST_F(NavigationTest, MainWindowButtonsLeadOnAndCloseTheWindow) {
         std::optional<FormId> next;  // nullopt: no window, the program ends
     };
     const Case cases[] = {
-        {"cmdAbout", FormId::frmAbout},
-        {"cmdExit", std::nullopt},
-        {"cmdHelp", FormId::frmMain},  // stays
-        {"cmdNaS", FormId::frmMain},   // the quick-run window is not built yet: nothing happens
-        {"cmdSetup", FormId::frmMain}, // nor the settings window
+        {"cmdAbout", FormId::frmAbout}, {"cmdExit", std::nullopt},
+        {"cmdHelp", FormId::frmMain},   // stays
+        {"cmdNaS", FormId::frmMain},    // the quick-run window is not built yet: nothing happens
+        {"cmdSetup", FormId::frmMain},  // nor the settings window
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -78,8 +77,8 @@ TEST_F(NavigationTest, HelpAndWebLinkLeaveTheWindowOpen) {
     program.deliver([&] { about.Label3.click(); });
     program.deliver([&] { about.Image4.click(); });
     EXPECT_THAT(program.desktop.calls,
-                ElementsAre("help /opt/smetko/help/index.html", "web " + webAddress(), "web " + webAddress(),
-                            "web " + webAddress()));
+                ElementsAre("help /opt/smetko/help/index.html", "web " + webAddress(),
+                            "web " + webAddress(), "web " + webAddress()));
     EXPECT_EQ(openForm(), FormId::frmAbout);
 }
 
@@ -99,8 +98,13 @@ TEST_F(NavigationTest, AboutOkBuildsANewMainWindowItsCloseBoxEndsTheProgram) {
 
 TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
     struct Case {
-        const char* jmeno1; const char* zap1; const char* jmeno2; const char* zap2; const char* naposledy;
-        bool enabled1, enabled2; const char* panel;
+        const char* jmeno1;
+        const char* zap1;
+        const char* jmeno2;
+        const char* zap2;
+        const char* naposledy;
+        bool enabled1, enabled2;
+        const char* panel;
     };
     const Case cases[] = {
         {nullptr, nullptr, nullptr, nullptr, nullptr, false, false, "Poslední čištění:"},

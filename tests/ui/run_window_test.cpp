@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class RunWindowTest : public ::testing::Test {
-protected:
+  protected:
     // Opens the run window and runs it as its timers would, noting the bar at every repaint.
     frmGo& start(FormId id) {
         program.app.open(id);
@@ -49,16 +49,20 @@ TEST_F(RunWindowTest, BarValuesAndEndingsPerMode) {
         {FormId::frmGoStart, "1", {21, 41, 61, 81, 100}, false, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.mode == FormId::frmGo ? "frmGo" : "frmGoStart") << " Exit "
-                                        << (c.exit ? c.exit : "absent"));
+        SCOPED_TRACE(testing::Message() << (c.mode == FormId::frmGo ? "frmGo" : "frmGoStart")
+                                        << " Exit " << (c.exit ? c.exit : "absent"));
         test::HeadlessProgram fresh;
         if (c.exit) fresh.store->writeSetting("Temp", "Exit", c.exit);
         std::vector<double> seen;
         fresh.app.open(c.mode);
         frmGo& run = fresh.form<frmGo>(c.mode);
-        static_cast<ui::HeadlessHost*>(run.host())->onRepaint = [&] { seen.push_back(run.Bar1.value()); };
+        static_cast<ui::HeadlessHost*>(run.host())->onRepaint = [&] {
+            seen.push_back(run.Bar1.value());
+        };
         bool hiddenDuringMessage = false;
-        fresh.toolkit.onMessageBox = [&] { hiddenDuringMessage = !static_cast<ui::HeadlessHost*>(run.host())->shown; };
+        fresh.toolkit.onMessageBox = [&] {
+            hiddenDuringMessage = !static_cast<ui::HeadlessHost*>(run.host())->shown;
+        };
         EXPECT_EQ(run.Bar1.value(), c.mode == FormId::frmGo ? 0 : 1);
         EXPECT_TRUE(run.Timer2.running());
         fresh.deliver([&] { run.Timer2.tick(); });
@@ -93,7 +97,8 @@ TEST_F(RunWindowTest, RunsOnceInTheFirstTickAndBlinksBefore) {
 }
 
 TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {
-    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"}) program.store->writeSetting("Temp", key, "0");
+    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"})
+        program.store->writeSetting("Temp", key, "0");
     frmGo& run = start(FormId::frmGo);
     runToTheEnd(run);
     EXPECT_THAT(program.shell.calls, IsEmpty());
@@ -102,14 +107,16 @@ TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {
 }
 
 TEST_F(RunWindowTest, WithoutAFileSystemObjectTheRunStillEndsAndDeletesNothing) {
-    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"}) program.store->writeSetting("Temp", key, "1");
+    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"})
+        program.store->writeSetting("Temp", key, "1");
     test::writeFile(program.sandbox.path("tmp/stays"));
     program.services.createFileSystem = [] { return std::unique_ptr<FileSystem>(); };
     frmGo& run = start(FormId::frmGo);
     EXPECT_EQ(run.steps().tempPath, "");
     runToTheEnd(run);
     EXPECT_EQ(test::listing(program.sandbox.path("tmp")), "stays");
-    EXPECT_THAT(program.shell.calls, ElementsAre("clear recent", "empty bins 0", "update bin icon"));
+    EXPECT_THAT(program.shell.calls,
+                ElementsAre("clear recent", "empty bins 0", "update bin icon"));
     EXPECT_EQ(bars.back(), 100);
     EXPECT_EQ(program.toolkit.messages.size(), 1u);
 }
@@ -119,8 +126,13 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     test::writeFile(chosen + "/a/b.txt");
     test::writeFile(program.sandbox.path("tmp/temp-file"));
     program.sandbox.requireInside(chosen);
-    for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
-             {"Temp", "1"}, {"Dok", "1"}, {"Int", "0"}, {"Kos", "1"}, {"Dir", "1"}, {"UserF", chosen}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"Temp", "1"},
+                                                          {"Dok", "1"},
+                                                          {"Int", "0"},
+                                                          {"Kos", "1"},
+                                                          {"Dir", "1"},
+                                                          {"UserF", chosen}}) {
         program.store->writeSetting("User1", key, value);
     }
     program.process.arguments = "/U1";
@@ -129,7 +141,8 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     runToTheEnd(run);
     EXPECT_EQ(test::listing(chosen), "");
     EXPECT_EQ(test::listing(program.sandbox.path("tmp")), "");
-    EXPECT_THAT(program.shell.calls, ElementsAre("clear recent", "empty bins 0", "update bin icon"));
+    EXPECT_THAT(program.shell.calls,
+                ElementsAre("clear recent", "empty bins 0", "update bin icon"));
     EXPECT_EQ(program.toolkit.quits, 1);
 }
 

@@ -48,7 +48,9 @@ std::string cacheHome() {
     return path.empty() ? underHome(".cache") : path;
 }
 
-std::string runtimeDir() { return absoluteVariable("XDG_RUNTIME_DIR"); }
+std::string runtimeDir() {
+    return absoluteVariable("XDG_RUNTIME_DIR");
+}
 
 std::string tempDir() {
     std::string path = absoluteVariable("TMPDIR");

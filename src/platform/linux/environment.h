@@ -8,10 +8,10 @@
 namespace smetko::linux_env {
 
 std::string home();
-std::string configHome();   // $XDG_CONFIG_HOME, else ~/.config
-std::string dataHome();     // $XDG_DATA_HOME, else ~/.local/share
-std::string cacheHome();    // $XDG_CACHE_HOME, else ~/.cache
-std::string runtimeDir();   // $XDG_RUNTIME_DIR, else ""
-std::string tempDir();      // $TMPDIR, else /tmp
+std::string configHome();  // $XDG_CONFIG_HOME, else ~/.config
+std::string dataHome();    // $XDG_DATA_HOME, else ~/.local/share
+std::string cacheHome();   // $XDG_CACHE_HOME, else ~/.cache
+std::string runtimeDir();  // $XDG_RUNTIME_DIR, else ""
+std::string tempDir();     // $TMPDIR, else /tmp
 
 }  // namespace smetko::linux_env

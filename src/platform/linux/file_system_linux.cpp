@@ -19,7 +19,7 @@ namespace smetko {
 namespace {
 
 class UniqueFd {
-public:
+  public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
     ~UniqueFd() { reset(); }
     UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
@@ -32,12 +32,12 @@ public:
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_;
 };
 
 class UniqueDir {
-public:
+  public:
     explicit UniqueDir(DIR* dir = nullptr) : dir_(dir) {}
     ~UniqueDir() {
         if (dir_ != nullptr) closedir(dir_);
@@ -48,7 +48,7 @@ public:
     int fd() const { return dirfd(dir_); }
     explicit operator bool() const { return dir_ != nullptr; }
 
-private:
+  private:
     DIR* dir_;
 };
 
@@ -68,11 +68,10 @@ struct OpenFolder {
     bool ownerOnly;       // in the temporary folder: only the user's own items
 };
 
-
 using Facts = FolderIdentity;
 
 bool factsOf(int fd, const char* name, Facts& facts) {
-    struct statx data{};
+    struct statx data {};
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
     if (statx(fd, name, flags, STATX_BASIC_STATS | STATX_MNT_ID, &data) != 0) return false;
     facts.device = makedev(data.stx_dev_major, data.stx_dev_minor);
@@ -90,7 +89,7 @@ bool factsOf(int fd, const char* name, Facts& facts) {
 bool unlinkIn(int folderFd, const char* name, int flags, uid_t uid) {
     if (unlinkat(folderFd, name, flags) == 0) return true;
     if (errno != EACCES && errno != EPERM) return false;
-    struct stat folder{};
+    struct stat folder {};
     if (fstat(folderFd, &folder) != 0 || folder.st_uid != uid || (folder.st_mode & S_IWUSR) != 0) {
         return false;
     }
@@ -106,10 +105,10 @@ bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules
 bool removeOther(const OpenFolder& parent, const char* name, unsigned char type, ino_t inode,
                  const Rules& rules) {
     if (type == DT_SOCK || type == DT_FIFO || type == DT_DIR) return false;
-    const bool mustLook = type == DT_UNKNOWN || parent.ownerOnly || !rules.force ||
-                          rules.inUse.mayHold(inode);
+    const bool mustLook =
+        type == DT_UNKNOWN || parent.ownerOnly || !rules.force || rules.inUse.mayHold(inode);
     if (mustLook) {
-        struct stat item{};
+        struct stat item {};
         if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
         if (S_ISDIR(item.st_mode) || S_ISSOCK(item.st_mode) || S_ISFIFO(item.st_mode)) return false;
         if (parent.ownerOnly && item.st_uid != rules.uid) return false;
@@ -126,7 +125,7 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
         if (isDotOrDotDot(entry->d_name)) continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat item{};
+            struct stat item {};
             if (fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
                 allGone = false;
                 continue;
@@ -148,7 +147,8 @@ bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules
     const bool unreadable = !fd && errno == EACCES;
     if (!fd && !unreadable) return false;
     Facts facts;
-    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts) || !S_ISDIR(facts.mode)) return false;
+    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts) || !S_ISDIR(facts.mode))
+        return false;
     if (facts.mountRoot || facts.mount != parent.mount) return false;
     if (parent.ownerOnly && facts.owner != rules.uid) return false;
     if (!rules.force && (facts.mode & S_IWUSR) == 0) return false;
@@ -176,7 +176,7 @@ bool splitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 class LinuxFolder final : public Folder {
-public:
+  public:
     LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, ListedItem& listed)
         : listing_(std::move(listing)), path_(std::move(path)), mount_(mount), listed_(listed) {}
 
@@ -185,7 +185,8 @@ public:
     void SubFolders(const std::function<void(Folder&)>& each) override {
         rewinddir(listing_.get());
         while (const dirent* entry = readdir(listing_.get())) {
-            if (isDotOrDotDot(entry->d_name) || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
+            if (isDotOrDotDot(entry->d_name) ||
+                (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
                 continue;
             }
             UniqueFd fd(openat(listing_.fd(), entry->d_name,
@@ -207,7 +208,7 @@ public:
         while (const dirent* entry = readdir(listing_.get())) {
             if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR) continue;
             if (entry->d_type == DT_UNKNOWN) {
-                struct stat item{};
+                struct stat item {};
                 if (fstatat(listing_.fd(), entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0 ||
                     S_ISDIR(item.st_mode)) {
                     continue;
@@ -219,7 +220,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string childPath(const char* name) const {
         return path_ == "/" ? "/" + std::string(name) : path_ + "/" + name;
     }
@@ -243,7 +244,7 @@ void ItemsInUse::scan(const std::string& procRoot) {
         inodes_.insert(inode);
     };
     const auto note = [&add](const std::string& path) {
-        struct stat item{};
+        struct stat item {};
         if (stat(path.c_str(), &item) == 0) add(item.st_dev, item.st_ino);
     };
     while (const dirent* entry = readdir(processes.get())) {
@@ -264,7 +265,8 @@ void ItemsInUse::scan(const std::string& procRoot) {
                 unsigned major = 0, minor = 0;
                 unsigned long long inode = 0;
                 int pathAt = 0;
-                if (std::sscanf(line, "%*s %*s %*s %x:%x %llu %n", &major, &minor, &inode, &pathAt) < 3 ||
+                if (std::sscanf(line, "%*s %*s %*s %x:%x %llu %n", &major, &minor, &inode,
+                                &pathAt) < 3 ||
                     inode == 0) {
                     continue;
                 }
@@ -278,20 +280,24 @@ void ItemsInUse::scan(const std::string& procRoot) {
     }
 }
 
-bool ItemsInUse::holds(dev_t device, ino_t inode) const { return open_.contains({device, inode}); }
+bool ItemsInUse::holds(dev_t device, ino_t inode) const {
+    return open_.contains({device, inode});
+}
 
 LinuxFileSystem::LinuxFileSystem(std::string procRoot)
     : procRoot_(std::move(procRoot)), uid_(geteuid()) {
     beginStep();
 }
 
-LinuxFileSystem::~LinuxFileSystem() { forgetParent(); }
+LinuxFileSystem::~LinuxFileSystem() {
+    forgetParent();
+}
 
 void LinuxFileSystem::beginStep() {
     forgetParent();
     inUse_.scan(procRoot_);
     tempFolder_ = resolved(linux_env::tempDir());
-    struct stat temp{};
+    struct stat temp {};
     const bool haveTemp = !tempFolder_.empty() && stat(tempFolder_.c_str(), &temp) == 0;
     tempDevice_ = haveTemp ? temp.st_dev : 0;
     tempInode_ = haveTemp ? temp.st_ino : 0;
@@ -344,7 +350,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat data{};
+            struct stat data {};
             if (fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISDIR(data.st_mode) ? DT_DIR : DT_REG;
         }
@@ -374,10 +380,12 @@ bool LinuxFileSystem::deleteOne(const std::string& folderPath, const std::string
         type = listed_.type;
         inode = listed_.inode;
     } else {
-        struct stat item{};
+        struct stat item {};
         if (fstatat(folder.fd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        type = S_ISDIR(item.st_mode) ? DT_DIR : S_ISSOCK(item.st_mode) ? DT_SOCK
-             : S_ISFIFO(item.st_mode) ? DT_FIFO : DT_REG;
+        type = S_ISDIR(item.st_mode)    ? DT_DIR
+               : S_ISSOCK(item.st_mode) ? DT_SOCK
+               : S_ISFIFO(item.st_mode) ? DT_FIFO
+                                        : DT_REG;
         inode = item.st_ino;
     }
     if ((type == DT_DIR) != folders) return false;
@@ -385,7 +393,8 @@ bool LinuxFileSystem::deleteOne(const std::string& folderPath, const std::string
                    : removeOther(folder, name.c_str(), type, inode, rules);
 }
 
-bool LinuxFileSystem::isTemporary(const std::string& folderPath, const FolderIdentity& facts) const {
+bool LinuxFileSystem::isTemporary(const std::string& folderPath,
+                                  const FolderIdentity& facts) const {
     if (tempFolder_.empty()) return false;
     return (facts.device == tempDevice_ && facts.inode == tempInode_) ||
            folderPath.starts_with(tempFolder_ + "/");
@@ -399,8 +408,9 @@ void LinuxFileSystem::forgetParent() {
 std::optional<std::string> LinuxFileSystem::folderToEmpty(std::string_view text) {
     if (text.empty() || text.front() != '/') return std::nullopt;
     const std::string folder = resolved(std::string(text));
-    struct stat data{};
-    if (folder.empty() || folder == "/" || stat(folder.c_str(), &data) != 0 || !S_ISDIR(data.st_mode)) {
+    struct stat data {};
+    if (folder.empty() || folder == "/" || stat(folder.c_str(), &data) != 0 ||
+        !S_ISDIR(data.st_mode)) {
         return std::nullopt;
     }
     const std::string home = resolved(linux_env::home());

@@ -15,7 +15,7 @@ namespace smetko {
 // The items running processes hold: open files and folders, working folders, mapped files.
 // Sockets and FIFOs count as in use by their kind and need no entry here.
 class ItemsInUse {
-public:
+  public:
     // Reads <procRoot>/<pid>/{fd/*,cwd,maps} of every process this user may read.
     void scan(const std::string& procRoot);
 
@@ -23,7 +23,7 @@ public:
     bool mayHold(ino_t inode) const { return inodes_.contains(inode); }
     bool holds(dev_t device, ino_t inode) const;
 
-private:
+  private:
     std::unordered_set<ino_t> inodes_;
     std::set<std::pair<dev_t, ino_t>> open_;  // open, mapped, or a working folder
 };
@@ -60,7 +60,7 @@ struct Rules {
 // the folder gets its owner write bit for that moment and its mode back right after.
 // In the temporary folder only the user's own items are touched.
 class LinuxFileSystem final : public FileSystem {
-public:
+  public:
     explicit LinuxFileSystem(std::string procRoot = "/proc");
     ~LinuxFileSystem() override;
     LinuxFileSystem(const LinuxFileSystem&) = delete;
@@ -73,7 +73,7 @@ public:
     std::optional<std::string> folderToEmpty(std::string_view text) override;
     void beginStep() override;
 
-private:
+  private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
     bool deleteOne(const std::string& folderPath, const std::string& name, const std::string& path,
                    bool folders, const Rules& rules);

@@ -9,7 +9,7 @@ namespace smetko {
 // Settings in one INI file, one [section] per section, written through QSettings: each write is
 // synced at once by an atomic replace of the file, so a kill leaves the old or the new file.
 class IniSettingsStore final : public SettingsStore {
-public:
+  public:
     explicit IniSettingsStore(std::string filePath);
 
     std::string readSetting(std::string_view section, std::string_view key) override;
@@ -21,7 +21,7 @@ public:
     // $XDG_CONFIG_HOME/Smetko/Smetko.ini
     static std::string defaultPath();
 
-private:
+  private:
     std::string path_;
 };
 

@@ -14,8 +14,12 @@ std::unique_ptr<ProcessServices> processServices(int argc, char** argv) {
     return std::make_unique<LinuxProcess>(std::move(arguments), LinuxProcess::defaultLockFolder());
 }
 
-std::unique_ptr<FileSystem> createFileSystem() { return std::make_unique<LinuxFileSystem>(); }
+std::unique_ptr<FileSystem> createFileSystem() {
+    return std::make_unique<LinuxFileSystem>();
+}
 
-std::unique_ptr<Shell> createShell() { return std::make_unique<LinuxShell>(); }
+std::unique_ptr<Shell> createShell() {
+    return std::make_unique<LinuxShell>();
+}
 
 }  // namespace smetko::platform

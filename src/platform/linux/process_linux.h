@@ -8,7 +8,7 @@
 namespace smetko {
 
 class LinuxProcess final : public ProcessServices {
-public:
+  public:
     LinuxProcess(std::vector<std::string> arguments, std::string lockFolder);
     ~LinuxProcess() override;
     LinuxProcess(const LinuxProcess&) = delete;
@@ -23,7 +23,7 @@ public:
     // $XDG_RUNTIME_DIR when it is set, else the settings folder.
     static std::string defaultLockFolder();
 
-private:
+  private:
     std::vector<std::string> arguments_;
     std::string lockFolder_;
     int lockFd_ = -1;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,23 +17,32 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <map>
-#include <QMouseEvent>
 
 namespace smetko {
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString picturePath(ui::Picture picture) {
     switch (picture) {
-        case ui::Picture::ProgramIcon: return ":/pictures/program.png";
-        case ui::Picture::BlinkIcon: return ":/pictures/blink.png";
-        case ui::Picture::WebLink: return ":/pictures/weblink.png";
-        case ui::Picture::SplashImage: return ":/pictures/splash.png";
-        case ui::Picture::AboutImage: return ":/pictures/about.png";
-        case ui::Picture::AboutIcon: return ":/pictures/about-icon.png";
-        case ui::Picture::FolderButton: return ":/pictures/folder.png";
-        case ui::Picture::None: break;
+        case ui::Picture::ProgramIcon:
+            return ":/pictures/program.png";
+        case ui::Picture::BlinkIcon:
+            return ":/pictures/blink.png";
+        case ui::Picture::WebLink:
+            return ":/pictures/weblink.png";
+        case ui::Picture::SplashImage:
+            return ":/pictures/splash.png";
+        case ui::Picture::AboutImage:
+            return ":/pictures/about.png";
+        case ui::Picture::AboutIcon:
+            return ":/pictures/about-icon.png";
+        case ui::Picture::FolderButton:
+            return ":/pictures/folder.png";
+        case ui::Picture::None:
+            break;
     }
     return {};
 }
@@ -44,42 +54,42 @@ QRect pixelRect(const ui::Rect& r) {
 
 // A straight line across its box, in the declared colour.
 class LineWidget final : public QWidget {
-public:
+  public:
     LineWidget(QWidget* parent, QColor color) : QWidget(parent), color_(color) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(color_);
         painter.drawLine(0, 0, width() - 1, height() - 1);
     }
 
-private:
+  private:
     QColor color_;
 };
 
 // A label or picture that reports a press of the left button.
 class ClickableLabel final : public QLabel {
-public:
+  public:
     ClickableLabel(QWidget* parent, std::function<void()> clicked)
         : QLabel(parent), clicked_(std::move(clicked)) {}
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
         if (clicked_ && rect().contains(event->position().toPoint())) clicked_();
     }
 
-private:
+  private:
     std::function<void()> clicked_;
 };
 
 class TopLevel final : public QWidget {
-public:
+  public:
     TopLevel(std::function<void()> closeBox) : closeBox_(std::move(closeBox)) {}
     bool closingByProgram = false;
 
-protected:
+  protected:
     // The close box goes to the window's handler, which decides; the program closes it itself.
     void closeEvent(QCloseEvent* event) override {
         if (closingByProgram) return event->accept();
@@ -87,12 +97,12 @@ protected:
         closeBox_();
     }
 
-private:
+  private:
     std::function<void()> closeBox_;
 };
 
 class QtHost final : public ui::WindowHost {
-public:
+  public:
     QtHost(ui::Window& window, const std::function<std::string()>& today)
         : window_(window), app_(window.app()), today_(today) {
         build();
@@ -120,14 +130,14 @@ public:
 
     QWidget* widget() const { return top_; }
 
-private:
+  private:
     void deliver(std::function<void()> handler) { app_.deliver(handler); }
 
     Qt::WindowFlags flags() const {
         const ui::WindowStyle& style = window_.style();
         if (!style.titleBar) return Qt::SplashScreen | Qt::FramelessWindowHint;
-        Qt::WindowFlags flags = (style.inTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
-                                Qt::WindowTitleHint;
+        Qt::WindowFlags flags = (style.inTaskbar ? Qt::Window : Qt::Tool) |
+                                Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (style.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (style.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
         return flags;
@@ -156,8 +166,8 @@ private:
     }
 
     std::string formName() const {
-        static const char* names[] = {"frmSplash", "frmMain", "frmNaS", "frmUNaS",
-                                      "frmNastaveni", "frmGo", "frmGoStart", "frmAbout"};
+        static const char* names[] = {"frmSplash",    "frmMain", "frmNaS",     "frmUNaS",
+                                      "frmNastaveni", "frmGo",   "frmGoStart", "frmAbout"};
         return names[static_cast<int>(window_.id())];
     }
 
@@ -175,7 +185,8 @@ private:
                 auto& button = static_cast<ui::Button&>(control);
                 auto* push = new QPushButton(parent);
                 if (d.picture != ui::Picture::None) push->setIcon(QIcon(picturePath(d.picture)));
-                QObject::connect(push, &QPushButton::clicked, [this, &button] { deliver([&button] { button.click(); }); });
+                QObject::connect(push, &QPushButton::clicked,
+                                 [this, &button] { deliver([&button] { button.click(); }); });
                 widget = push;
                 break;
             }
@@ -183,7 +194,9 @@ private:
                 auto& box = static_cast<ui::CheckBox&>(control);
                 auto* check = new QCheckBox(parent);
                 QObject::connect(check, &QCheckBox::clicked, [this, &box](bool ticked) {
-                    deliver([&box, ticked] { box.setValue(ticked ? ui::CheckState::Ticked : ui::CheckState::Cleared); });
+                    deliver([&box, ticked] {
+                        box.setValue(ticked ? ui::CheckState::Ticked : ui::CheckState::Cleared);
+                    });
                 });
                 widget = check;
                 break;
@@ -193,7 +206,8 @@ private:
                 auto* radio = new QRadioButton(parent);
                 radio->setAutoExclusive(false);  // the window model keeps its groups exclusive
                 groupOf(d.group)->addButton(radio);
-                QObject::connect(radio, &QRadioButton::clicked, [this, &option] { deliver([&option] { option.click(); }); });
+                QObject::connect(radio, &QRadioButton::clicked,
+                                 [this, &option] { deliver([&option] { option.click(); }); });
                 widget = radio;
                 break;
             }
@@ -215,30 +229,35 @@ private:
                 std::function<void()> clicked;
                 if (control.kind() == ui::ControlKind::Label) {
                     auto& label = static_cast<ui::Label&>(control);
-                    if (label.onClick) clicked = [this, &label] { deliver([&label] { label.click(); }); };
+                    if (label.onClick)
+                        clicked = [this, &label] { deliver([&label] { label.click(); }); };
                 } else {
                     auto& image = static_cast<ui::Image&>(control);
-                    if (image.onClick) clicked = [this, &image] { deliver([&image] { image.click(); }); };
+                    if (image.onClick)
+                        clicked = [this, &image] { deliver([&image] { image.click(); }); };
                 }
                 auto* label = new ClickableLabel(parent, clicked);
                 if (d.picture != ui::Picture::None) {
                     label->setPixmap(QPixmap(picturePath(d.picture)));
                     label->setScaledContents(control.kind() == ui::ControlKind::Image &&
-                                             (d.picture == ui::Picture::ProgramIcon || d.picture == ui::Picture::BlinkIcon));
+                                             (d.picture == ui::Picture::ProgramIcon ||
+                                              d.picture == ui::Picture::BlinkIcon));
                 }
                 if (d.centred) label->setAlignment(Qt::AlignCenter);
                 if (d.handCursor) label->setCursor(Qt::PointingHandCursor);
                 if (d.color) {
                     QPalette palette = label->palette();
-                    palette.setColor(QPalette::WindowText, QColor(d.color->red, d.color->green, d.color->blue));
+                    palette.setColor(QPalette::WindowText,
+                                     QColor(d.color->red, d.color->green, d.color->blue));
                     label->setPalette(palette);
                 }
                 widget = label;
                 break;
             }
             case ui::ControlKind::Line:
-                widget = new LineWidget(parent, d.color ? QColor(d.color->red, d.color->green, d.color->blue)
-                                                        : QColor(Qt::black));
+                widget = new LineWidget(
+                    parent, d.color ? QColor(d.color->red, d.color->green, d.color->blue)
+                                    : QColor(Qt::black));
                 break;
             case ui::ControlKind::ProgressBar: {
                 auto* bar = new QProgressBar(parent);
@@ -254,7 +273,8 @@ private:
                 auto& timer = static_cast<ui::Timer&>(control);
                 auto* qtimer = new QTimer(top_);
                 qtimer->setInterval(timer.interval());
-                QObject::connect(qtimer, &QTimer::timeout, [this, &timer] { deliver([&timer] { timer.tick(); }); });
+                QObject::connect(qtimer, &QTimer::timeout,
+                                 [this, &timer] { deliver([&timer] { timer.tick(); }); });
                 timers_[&control] = qtimer;
                 apply(control);
                 return;
@@ -292,7 +312,8 @@ private:
                 // The date panel keeps itself current, also across midnight.
                 label->setText(qt(today_()));
                 auto* clock = new QTimer(label);
-                QObject::connect(clock, &QTimer::timeout, [label, today = today_] { label->setText(qt(today())); });
+                QObject::connect(clock, &QTimer::timeout,
+                                 [label, today = today_] { label->setText(qt(today())); });
                 clock->start(30'000);
             }
         }
@@ -323,7 +344,8 @@ private:
         widget->setVisible(control.visible());
         switch (control.kind()) {
             case ui::ControlKind::Button:
-                static_cast<QPushButton*>(widget)->setText(qt(static_cast<ui::Button&>(control).text()));
+                static_cast<QPushButton*>(widget)->setText(
+                    qt(static_cast<ui::Button&>(control).text()));
                 break;
             case ui::ControlKind::CheckBox: {
                 auto& box = static_cast<ui::CheckBox&>(control);
@@ -346,7 +368,8 @@ private:
                 break;
             }
             case ui::ControlKind::Frame:
-                static_cast<QGroupBox*>(widget)->setTitle(qt(static_cast<ui::Frame&>(control).text()));
+                static_cast<QGroupBox*>(widget)->setTitle(
+                    qt(static_cast<ui::Frame&>(control).text()));
                 break;
             case ui::ControlKind::Label:
                 static_cast<QLabel*>(widget)->setText(qt(static_cast<ui::Label&>(control).text()));
@@ -402,6 +425,8 @@ void QtToolkit::messageBox(ui::Window* owner, const std::string& text, const std
     box.exec();
 }
 
-void QtToolkit::quit() { QCoreApplication::quit(); }
+void QtToolkit::quit() {
+    QCoreApplication::quit();
+}
 
 }  // namespace smetko

@@ -12,7 +12,7 @@ namespace smetko {
 
 // The Qt 6 host: a QWidget for every window, one native widget for each control.
 class QtToolkit final : public ui::Toolkit {
-public:
+  public:
     // today: the date text that the status bar's date panel shows and keeps current.
     explicit QtToolkit(std::function<std::string()> today);
 
@@ -24,7 +24,7 @@ public:
     // Screen pixels for twips at the screen's logical resolution.
     static int pixels(int twips);
 
-private:
+  private:
     std::function<std::string()> today_;
 };
 

@@ -5,15 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileDialog>
+#include <QWidget>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
-
-#include <QFileDialog>
-#include <QWidget>
 
 #include "cleaning/cleaning_steps.h"
 #include "platform/linux/environment.h"
@@ -30,10 +29,10 @@ constexpr std::string_view kEmptyRecentList =
 
 // Kernel and memory file systems: none of them holds a user's trash.
 constexpr std::array kPseudoFileSystems = {
-    "proc",     "sysfs",     "cgroup",    "cgroup2",   "devpts",  "devtmpfs", "tmpfs",
-    "overlay",  "mqueue",    "securityfs", "debugfs",  "tracefs", "pstore",   "bpf",
-    "fusectl",  "configfs",  "hugetlbfs", "autofs",    "binfmt_misc", "efivarfs", "nsfs",
-    "ramfs",    "rpc_pipefs", "selinuxfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal",
+    "proc",    "sysfs",      "cgroup",     "cgroup2",  "devpts",          "devtmpfs",    "tmpfs",
+    "overlay", "mqueue",     "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",
+    "fusectl", "configfs",   "hugetlbfs",  "autofs",   "binfmt_misc",     "efivarfs",    "nsfs",
+    "ramfs",   "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal",
 };
 
 bool isRealFolder(const std::string& path, struct stat& data) {
@@ -41,7 +40,7 @@ bool isRealFolder(const std::string& path, struct stat& data) {
 }
 
 bool isRealFolder(const std::string& path) {
-    struct stat data{};
+    struct stat data {};
     return isRealFolder(path, data);
 }
 
@@ -50,7 +49,8 @@ std::string unescaped(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size()) {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                     (text[i + 3] - '0'));
             i += 3;
         } else {
             out += text[i];
@@ -59,12 +59,14 @@ std::string unescaped(std::string_view text) {
     return out;
 }
 
-// Top folders of the mounts that may hold a trash: real, writable file systems (tmpfs only at /tmp).
+// Top folders of the mounts that may hold a trash: real, writable file systems (tmpfs only at
+// /tmp).
 std::vector<std::string> trashableMounts(const std::string& mountTable) {
     std::vector<std::string> tops;
     std::ifstream table(mountTable);
     for (std::string line; std::getline(table, line);) {
-        // id parent major:minor root mount-point options [optional fields] - type source super-options
+        // id parent major:minor root mount-point options [optional fields] - type source
+        // super-options
         std::istringstream fields(line);
         std::string id, parent, device, root, mountPoint, options, word;
         fields >> id >> parent >> device >> root >> mountPoint >> options;
@@ -99,10 +101,11 @@ std::optional<std::string> LinuxShell::specialFolderPath(WindowHandle, SpecialFo
     return path;
 }
 
-std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner, const std::string& title) {
+std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
+                                                       const std::string& title) {
     QWidget* parent = owner != 0 ? QWidget::find(static_cast<WId>(owner)) : nullptr;
-    const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title), QString(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
+                                                             QString(), QFileDialog::ShowDirsOnly);
     return folder.toStdString();
 }
 
@@ -110,15 +113,15 @@ void LinuxShell::clearRecentDocuments() {
     const std::string data = linux_env::dataHome();
     if (data.empty()) return;
     const std::string list = data + "/recently-used.xbel";
-    struct stat existing{};
+    struct stat existing {};
     if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         const std::string fresh = list + ".smetko-new";
-        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            const bool written =
-                write(fd, kEmptyRecentList.data(), kEmptyRecentList.size()) ==
-                    static_cast<ssize_t>(kEmptyRecentList.size()) &&
-                fsync(fd) == 0;
+            const bool written = write(fd, kEmptyRecentList.data(), kEmptyRecentList.size()) ==
+                                     static_cast<ssize_t>(kEmptyRecentList.size()) &&
+                                 fsync(fd) == 0;
             close(fd);
             if (!written || rename(fresh.c_str(), list.c_str()) != 0) unlink(fresh.c_str());
         }
@@ -131,7 +134,7 @@ std::vector<std::string> LinuxShell::trashFolders() const {
     std::vector<std::string> folders;
     std::set<std::pair<dev_t, ino_t>> seen;
     const auto add = [&](const std::string& path) {
-        struct stat data{};
+        struct stat data {};
         if (isRealFolder(path, data) && seen.emplace(data.st_dev, data.st_ino).second) {
             folders.push_back(path);
         }
@@ -139,7 +142,7 @@ std::vector<std::string> LinuxShell::trashFolders() const {
     if (const std::string data = linux_env::dataHome(); !data.empty()) add(data + "/Trash");
     const std::string uid = std::to_string(getuid());
     for (const std::string& top : trashableMounts(mountTable_)) {
-        struct stat shared{};
+        struct stat shared {};
         // A shared .Trash counts only as a real folder with the sticky bit; never a link.
         if (isRealFolder(under(top, ".Trash"), shared) && (shared.st_mode & S_ISVTX) != 0) {
             add(under(top, ".Trash/" + uid));
@@ -159,7 +162,7 @@ void LinuxShell::emptyRecycleBins(WindowHandle) {
 void LinuxShell::emptyTrash(const std::string& trash) {
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
-    struct stat data{};
+    struct stat data {};
     const bool noFiles = lstat(files.c_str(), &data) != 0;
     if (!noFiles && !S_ISDIR(data.st_mode)) return;  // files/ is a link or worse: touch nothing
     const auto itemOf = [&](const std::string& record) -> std::optional<std::string> {
@@ -169,7 +172,7 @@ void LinuxShell::emptyTrash(const std::string& trash) {
         return files + "/" + record.substr(start, record.size() - start - suffix.size());
     };
     const auto removeItem = [this](const std::string& path) {
-        struct stat item{};
+        struct stat item {};
         if (lstat(path.c_str(), &item) != 0) return true;
         return S_ISDIR(item.st_mode) ? fileSystem_.DeleteFolder(path, true, Naming::Literal)
                                      : fileSystem_.DeleteFile(path, true, Naming::Literal);
@@ -189,13 +192,14 @@ void LinuxShell::emptyTrash(const std::string& trash) {
         if (isRealFolder(folder)) emptyFolder(fileSystem_, folder);
     }
     forEachRecord([&](const std::string& record, const std::string& item) {
-        struct stat left{};
+        struct stat left {};
         if (lstat(item.c_str(), &left) != 0) fileSystem_.DeleteFile(record, true, Naming::Literal);
     });
     const std::string sizes = trash + "/directorysizes";
     if (lstat(sizes.c_str(), &data) == 0 && S_ISREG(data.st_mode)) {
         const std::string fresh = sizes + ".smetko-new";
-        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             if (rename(fresh.c_str(), sizes.c_str()) != 0) unlink(fresh.c_str());

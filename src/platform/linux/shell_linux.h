@@ -12,7 +12,7 @@ namespace smetko {
 // environment (HOME, XDG_*) and the mount table is a file given here, so that all of it can be
 // pointed into a sandbox.
 class LinuxShell final : public Shell {
-public:
+  public:
     explicit LinuxShell(std::string mountTable = "/proc/self/mountinfo");
 
     // InternetCache: $XDG_CACHE_HOME (default ~/.cache); Startup: $XDG_CONFIG_HOME/autostart.
@@ -30,12 +30,13 @@ public:
     void updateRecycleBinIcon() override {}
 
     // QFileDialog for folders, modal to the window.
-    std::optional<std::string> browseForFolder(WindowHandle owner, const std::string& title) override;
+    std::optional<std::string> browseForFolder(WindowHandle owner,
+                                               const std::string& title) override;
 
     // The trash folders that emptyRecycleBins empties, in that order.
     std::vector<std::string> trashFolders() const;
 
-private:
+  private:
     void emptyTrash(const std::string& trash);
 
     std::string mountTable_;

@@ -12,7 +12,8 @@ void Win32Desktop::openHelp(const std::string& helpPath) {
     using HtmlHelpW = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
     static const HtmlHelpW htmlHelp = [] {
         const HMODULE module = LoadLibraryW(L"hhctrl.ocx");
-        return module ? reinterpret_cast<HtmlHelpW>(reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpW")))
+        return module ? reinterpret_cast<HtmlHelpW>(
+                            reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpW")))
                       : nullptr;
     }();
     constexpr UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
@@ -22,7 +23,8 @@ void Win32Desktop::openHelp(const std::string& helpPath) {
 void Win32Desktop::openWebAddress(const std::string& address) {
     // Only a web address goes to the system's handler: the link never starts anything else.
     if (!address.starts_with("https://") && !address.starts_with("http://")) return;
-    ShellExecuteW(nullptr, L"open", win32::wide(address).c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
+    ShellExecuteW(nullptr, L"open", win32::wide(address).c_str(), nullptr, nullptr,
+                  SW_SHOWMINIMIZED);
 }
 
 }  // namespace smetko

@@ -6,7 +6,7 @@ namespace smetko {
 
 // HTML Help from hhctrl.ocx, loaded when first needed; web addresses through ShellExecuteW.
 class Win32Desktop final : public Desktop {
-public:
+  public:
     std::string helpFileSuffix() const override { return "\\help.chm>Main"; }
     void openHelp(const std::string& helpPath) override;
     void openWebAddress(const std::string& address) override;

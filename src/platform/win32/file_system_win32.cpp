@@ -10,7 +10,9 @@
 namespace smetko {
 namespace {
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool isSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
 bool isDriveAbsolute(std::wstring_view path) {
     return path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && isSeparator(path[2]);
@@ -39,7 +41,9 @@ std::wstring userForm(const std::wstring& path) {
     return path;
 }
 
-bool isReparsePoint(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool isReparsePoint(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 bool isRealFolder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isReparsePoint(attributes);
 }
@@ -88,7 +92,7 @@ bool removeTree(const std::wstring& folder, DWORD attributes, bool force) {
 }
 
 class Win32Folder final : public Folder {
-public:
+  public:
     Win32Folder(std::string path, std::wstring systemPath)
         : path_(std::move(path)), systemPath_(std::move(systemPath)) {}
 
@@ -108,7 +112,7 @@ public:
         });
     }
 
-private:
+  private:
     std::string path_;
     std::wstring systemPath_;
 };
@@ -120,12 +124,14 @@ std::wstring trimmedSeparators(std::wstring path) {
 
 // The final path of an existing folder, links and junctions resolved, in user form.
 std::wstring finalPath(const std::wstring& systemPath) {
-    const HANDLE handle = CreateFileW(systemPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(systemPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     std::wstring result(32768, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(handle);
     if (length == 0 || length >= result.size()) return {};
     result.resize(length);
@@ -135,8 +141,10 @@ std::wstring finalPath(const std::wstring& systemPath) {
 bool sameOrInside(const std::wstring& inner, const std::wstring& outer) {
     if (inner.size() < outer.size()) return false;
     const auto length = static_cast<int>(outer.size());
-    if (CompareStringOrdinal(inner.c_str(), length, outer.c_str(), length, TRUE) != CSTR_EQUAL) return false;
-    return inner.size() == outer.size() || isSeparator(inner[outer.size()]) || isSeparator(outer.back());
+    if (CompareStringOrdinal(inner.c_str(), length, outer.c_str(), length, TRUE) != CSTR_EQUAL)
+        return false;
+    return inner.size() == outer.size() || isSeparator(inner[outer.size()]) ||
+           isSeparator(outer.back());
 }
 
 bool isRoot(const std::wstring& path) {
@@ -163,7 +171,8 @@ std::unique_ptr<Folder> Win32FileSystem::GetFolder(const std::string& path) {
     const std::wstring systemPath = systemForm(clean);
     if (systemPath.empty()) return nullptr;
     const DWORD attributes = GetFileAttributesW(systemPath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return nullptr;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return nullptr;
     return std::make_unique<Win32Folder>(win32::utf8(clean), systemPath);
 }
 
@@ -175,7 +184,8 @@ bool Win32FileSystem::DeleteFile(const std::string& path, bool force, Naming nam
     return deleteMatching(path, force, naming, false);
 }
 
-bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming naming, bool folders) {
+bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming naming,
+                                     bool folders) {
     const std::wstring full = systemForm(win32::wide(path));
     const std::size_t cut = full.find_last_of(L'\\');
     if (full.empty() || cut == std::wstring::npos || cut + 1 >= full.size()) return false;

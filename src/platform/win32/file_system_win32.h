@@ -9,14 +9,14 @@ namespace smetko {
 // clears the read-only attribute first; an item in use is refused by the system and stays.
 // Paths go to the system in their "\\?\" form, so depth is not limited to 260 characters.
 class Win32FileSystem final : public FileSystem {
-public:
+  public:
     std::optional<std::string> GetSpecialFolder(int which) override;
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
     std::optional<std::string> folderToEmpty(std::string_view text) override;
 
-private:
+  private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
 };
 

@@ -1,6 +1,6 @@
 #include "platform/platform.h"
-#include "platform/win32/process_win32.h"
 #include "platform/win32/file_system_win32.h"
+#include "platform/win32/process_win32.h"
 #include "platform/win32/registry_settings_store.h"
 #include "platform/win32/shell_win32.h"
 
@@ -14,8 +14,12 @@ std::unique_ptr<ProcessServices> processServices(int, char**) {
     return std::make_unique<Win32Process>();
 }
 
-std::unique_ptr<FileSystem> createFileSystem() { return std::make_unique<Win32FileSystem>(); }
+std::unique_ptr<FileSystem> createFileSystem() {
+    return std::make_unique<Win32FileSystem>();
+}
 
-std::unique_ptr<Shell> createShell() { return std::make_unique<Win32Shell>(); }
+std::unique_ptr<Shell> createShell() {
+    return std::make_unique<Win32Shell>();
+}
 
 }  // namespace smetko::platform

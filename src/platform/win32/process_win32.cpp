@@ -30,12 +30,15 @@ std::wstring Win32Process::argumentsOf(std::wstring_view line) {
     return std::wstring(line.substr(at));
 }
 
-std::string Win32Process::argumentText() { return win32::utf8(argumentsOf(GetCommandLineW())); }
+std::string Win32Process::argumentText() {
+    return win32::utf8(argumentsOf(GetCommandLineW()));
+}
 
 std::string Win32Process::programFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return ".";
         if (length < path.size()) {
             path.resize(length);

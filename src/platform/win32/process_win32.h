@@ -7,7 +7,7 @@
 namespace smetko {
 
 class Win32Process final : public ProcessServices {
-public:
+  public:
     Win32Process() = default;
     ~Win32Process() override;
     Win32Process(const Win32Process&) = delete;
@@ -26,7 +26,7 @@ public:
     // The folder of a program's path; a drive's root keeps its separator.
     static std::wstring folderOf(std::wstring_view programPath);
 
-private:
+  private:
     void* mutex_ = nullptr;
 };
 

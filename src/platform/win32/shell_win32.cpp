@@ -30,15 +30,20 @@ std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, Spe
     return win32::utf8(*text);
 }
 
-void Win32Shell::clearRecentDocuments() { SHAddToRecentDocs(SHARD_PATHW, nullptr); }
+void Win32Shell::clearRecentDocuments() {
+    SHAddToRecentDocs(SHARD_PATHW, nullptr);
+}
 
 void Win32Shell::emptyRecycleBins(WindowHandle owner) {
     SHEmptyRecycleBinW(reinterpret_cast<HWND>(owner), nullptr, SHERB_NOCONFIRMATION);
 }
 
-void Win32Shell::updateRecycleBinIcon() { SHUpdateRecycleBinIcon(); }
+void Win32Shell::updateRecycleBinIcon() {
+    SHUpdateRecycleBinIcon();
+}
 
-std::optional<std::string> Win32Shell::browseForFolder(WindowHandle owner, const std::string& title) {
+std::optional<std::string> Win32Shell::browseForFolder(WindowHandle owner,
+                                                       const std::string& title) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::wstring caption = win32::wide(title);
     BROWSEINFOW info{};

@@ -30,31 +30,47 @@ HFONT windowFont(bool bold) {
     static HFONT fonts[2] = {};
     HFONT& font = fonts[bold ? 1 : 0];
     if (font == nullptr) {
-        font = CreateFontW(-MulDiv(825, screenDpi(), 7200), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                           FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+        font =
+            CreateFontW(-MulDiv(825, screenDpi(), 7200), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                        FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     }
     return font;
 }
 
-HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE instance() {
+    return GetModuleHandleW(nullptr);
+}
 
 HICON iconOf(ui::Picture picture, int size) {
     const int id = picture == ui::Picture::BlinkIcon ? SMETKO_ICON_BLINK : SMETKO_ICON_PROGRAM;
-    return static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_SHARED));
+    return static_cast<HICON>(
+        LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_SHARED));
 }
 
 HBITMAP bitmapOf(ui::Picture picture) {
     int id = 0;
     switch (picture) {
-        case ui::Picture::WebLink: id = SMETKO_BITMAP_WEBLINK; break;
-        case ui::Picture::SplashImage: id = SMETKO_BITMAP_SPLASH; break;
-        case ui::Picture::AboutImage: id = SMETKO_BITMAP_ABOUT; break;
-        case ui::Picture::AboutIcon: id = SMETKO_BITMAP_ABOUT_ICON; break;
-        case ui::Picture::FolderButton: id = SMETKO_BITMAP_FOLDER; break;
-        default: return nullptr;
+        case ui::Picture::WebLink:
+            id = SMETKO_BITMAP_WEBLINK;
+            break;
+        case ui::Picture::SplashImage:
+            id = SMETKO_BITMAP_SPLASH;
+            break;
+        case ui::Picture::AboutImage:
+            id = SMETKO_BITMAP_ABOUT;
+            break;
+        case ui::Picture::AboutIcon:
+            id = SMETKO_BITMAP_ABOUT_ICON;
+            break;
+        case ui::Picture::FolderButton:
+            id = SMETKO_BITMAP_FOLDER;
+            break;
+        default:
+            return nullptr;
     }
-    return static_cast<HBITMAP>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_SHARED | LR_LOADMAP3DCOLORS));
+    return static_cast<HBITMAP>(LoadImageW(instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0,
+                                           LR_SHARED | LR_LOADMAP3DCOLORS));
 }
 
 bool isIcon(ui::Picture picture) {
@@ -63,8 +79,8 @@ bool isIcon(ui::Picture picture) {
 
 // A window that owns the windows kept out of the taskbar; never shown.
 HWND hiddenOwner() {
-    static HWND owner = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                        instance(), nullptr);
+    static HWND owner = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                        nullptr, instance(), nullptr);
     return owner;
 }
 
@@ -73,7 +89,8 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 void registerClass() {
     static const bool registered = [] {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+        INITCOMMONCONTROLSEX controls{sizeof controls,
+                                      ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -89,7 +106,7 @@ void registerClass() {
 }
 
 class Win32Host final : public ui::WindowHost {
-public:
+  public:
     Win32Host(ui::Window& window, const std::function<std::string()>& today)
         : window_(window), app_(window.app()), today_(today) {
         registerClass();
@@ -111,7 +128,8 @@ public:
         GetWindowRect(hwnd_, &frame);
         const int width = frame.right - frame.left, height = frame.bottom - frame.top;
         SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
-                     area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                     area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
         SetForegroundWindow(hwnd_);
         if (ui::Control* focus = window_.initialFocus()) SetFocus(static_cast<HWND>(focus->native));
@@ -119,7 +137,8 @@ public:
     }
     void hide() override { ShowWindow(hwnd_, SW_HIDE); }
     void repaintNow() override {
-        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(hwnd_, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
     HWND hwnd() const { return hwnd_; }
@@ -127,7 +146,8 @@ public:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
             case WM_COMMAND:
-                if (ui::Control* control = controlById(LOWORD(wParam))) command(*control, HIWORD(wParam));
+                if (ui::Control* control = controlById(LOWORD(wParam)))
+                    command(*control, HIWORD(wParam));
                 return 0;
             case WM_TIMER:
                 if (wParam == kDateTimer) {
@@ -153,12 +173,13 @@ public:
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
 
-private:
+  private:
     void deliver(std::function<void()> handler) { app_.deliver(handler); }
 
     void build() {
         const ui::WindowStyle& style = window_.style();
-        DWORD windowStyle = 0;  // no WS_CLIPCHILDREN: group boxes are siblings drawn over the window
+        DWORD windowStyle =
+            0;  // no WS_CLIPCHILDREN: group boxes are siblings drawn over the window
         DWORD extended = WS_EX_CONTROLPARENT;
         if (style.titleBar) {
             windowStyle |= WS_CAPTION | WS_BORDER;
@@ -168,24 +189,29 @@ private:
         } else {
             windowStyle |= WS_POPUP | WS_DLGFRAME;
         }
-        RECT client{0, 0, Win32Toolkit::pixels(window_.width()), Win32Toolkit::pixels(window_.height())};
+        RECT client{0, 0, Win32Toolkit::pixels(window_.width()),
+                    Win32Toolkit::pixels(window_.height())};
         AdjustWindowRectEx(&client, windowStyle, FALSE, extended);
-        hwnd_ = CreateWindowExW(extended, kWindowClass, win32::wide(window_.caption()).c_str(), windowStyle,
-                                CW_USEDEFAULT, CW_USEDEFAULT, client.right - client.left, client.bottom - client.top,
-                                style.inTaskbar ? nullptr : hiddenOwner(), nullptr, instance(), nullptr);
+        hwnd_ = CreateWindowExW(
+            extended, kWindowClass, win32::wide(window_.caption()).c_str(), windowStyle,
+            CW_USEDEFAULT, CW_USEDEFAULT, client.right - client.left, client.bottom - client.top,
+            style.inTaskbar ? nullptr : hiddenOwner(), nullptr, instance(), nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         if (style.icon == ui::Picture::AboutIcon) {  // the About window's own small icon
-            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconOf(ui::Picture::BlinkIcon, 16)));
+            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                         reinterpret_cast<LPARAM>(iconOf(ui::Picture::BlinkIcon, 16)));
         }
-        tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                    hwnd_, nullptr, instance(), nullptr);
+        tooltips_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                            0, 0, hwnd_, nullptr, instance(), nullptr);
         for (ui::Control* control : window_.controls()) create(*control);
     }
 
     // Frames are siblings of their controls, drawn first: places inside a frame are offset by it.
     RECT pixelRect(const ui::Control& control) const {
         ui::Rect place = control.declared().place;
-        for (const ui::Frame* frame = control.declared().parent; frame != nullptr; frame = frame->declared().parent) {
+        for (const ui::Frame* frame = control.declared().parent; frame != nullptr;
+             frame = frame->declared().parent) {
             place.left += frame->declared().place.left;
             place.top += frame->declared().place.top;
         }
@@ -209,23 +235,45 @@ private:
                 style |= BS_PUSHBUTTON | WS_TABSTOP;
                 if (d.picture != ui::Picture::None) style |= BS_BITMAP;
                 break;
-            case ui::ControlKind::CheckBox: className = L"BUTTON"; style |= BS_CHECKBOX | WS_TABSTOP; break;
-            case ui::ControlKind::OptionButton: className = L"BUTTON"; style |= BS_RADIOBUTTON | WS_TABSTOP; break;
-            case ui::ControlKind::Frame: className = L"BUTTON"; style |= BS_GROUPBOX; break;
-            case ui::ControlKind::TextBox: className = L"EDIT"; style |= WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP; break;
+            case ui::ControlKind::CheckBox:
+                className = L"BUTTON";
+                style |= BS_CHECKBOX | WS_TABSTOP;
+                break;
+            case ui::ControlKind::OptionButton:
+                className = L"BUTTON";
+                style |= BS_RADIOBUTTON | WS_TABSTOP;
+                break;
+            case ui::ControlKind::Frame:
+                className = L"BUTTON";
+                style |= BS_GROUPBOX;
+                break;
+            case ui::ControlKind::TextBox:
+                className = L"EDIT";
+                style |= WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
+                break;
             case ui::ControlKind::Label:
                 style |= SS_NOTIFY | (d.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
                 break;
-            case ui::ControlKind::Image: style |= SS_NOTIFY | (isIcon(d.picture) ? SS_ICON | SS_CENTERIMAGE : SS_BITMAP); break;
-            case ui::ControlKind::Line: break;
-            case ui::ControlKind::ProgressBar: className = PROGRESS_CLASSW; break;
-            case ui::ControlKind::StatusBar: className = STATUSCLASSNAMEW; style |= SBARS_TOOLTIPS; break;
-            case ui::ControlKind::Timer: break;
+            case ui::ControlKind::Image:
+                style |= SS_NOTIFY | (isIcon(d.picture) ? SS_ICON | SS_CENTERIMAGE : SS_BITMAP);
+                break;
+            case ui::ControlKind::Line:
+                break;
+            case ui::ControlKind::ProgressBar:
+                className = PROGRESS_CLASSW;
+                break;
+            case ui::ControlKind::StatusBar:
+                className = STATUSCLASSNAMEW;
+                style |= SBARS_TOOLTIPS;
+                break;
+            case ui::ControlKind::Timer:
+                break;
         }
         const RECT r = pixelRect(control);
         const auto id = static_cast<UINT>(kFirstControlId + controls_.size());
-        HWND child = CreateWindowExW(0, className, L"", style, r.left, r.top, r.right, r.bottom, hwnd_,
-                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance(), nullptr);
+        HWND child = CreateWindowExW(0, className, L"", style, r.left, r.top, r.right, r.bottom,
+                                     hwnd_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                                     instance(), nullptr);
         controls_.push_back(&control);
         control.native = child;
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont(d.bold)), FALSE);
@@ -236,19 +284,24 @@ private:
         if (control.kind() == ui::ControlKind::Image) {
             if (isIcon(d.picture)) {
                 const int size = Win32Toolkit::pixels(d.place.width) >= 32 ? 32 : 16;
-                SendMessageW(child, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(iconOf(d.picture, size)));
+                SendMessageW(child, STM_SETIMAGE, IMAGE_ICON,
+                             reinterpret_cast<LPARAM>(iconOf(d.picture, size)));
                 SetWindowPos(child, nullptr, r.left, r.top, r.right, r.bottom, SWP_NOZORDER);
             } else {
-                SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
+                SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP,
+                             reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
             }
         }
         if (control.kind() == ui::ControlKind::Button && d.picture != ui::Picture::None) {
-            SendMessageW(child, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
+            SendMessageW(child, BM_SETIMAGE, IMAGE_BITMAP,
+                         reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
         }
         if (control.kind() == ui::ControlKind::ProgressBar) {
-            SendMessageW(child, PBM_SETRANGE32, static_cast<WPARAM>(d.minimum), static_cast<LPARAM>(d.maximum));
+            SendMessageW(child, PBM_SETRANGE32, static_cast<WPARAM>(d.minimum),
+                         static_cast<LPARAM>(d.maximum));
         }
-        if (control.kind() == ui::ControlKind::StatusBar) setUpStatusBar(static_cast<ui::StatusBar&>(control), child);
+        if (control.kind() == ui::ControlKind::StatusBar)
+            setUpStatusBar(static_cast<ui::StatusBar&>(control), child);
         apply(control);
     }
 
@@ -294,27 +347,36 @@ private:
     void command(ui::Control& control, WORD code) {
         switch (control.kind()) {
             case ui::ControlKind::Button:
-                if (code == BN_CLICKED) deliver([&control] { static_cast<ui::Button&>(control).click(); });
+                if (code == BN_CLICKED)
+                    deliver([&control] { static_cast<ui::Button&>(control).click(); });
                 break;
             case ui::ControlKind::CheckBox:
-                if (code == BN_CLICKED) deliver([&control] { static_cast<ui::CheckBox&>(control).click(); });
+                if (code == BN_CLICKED)
+                    deliver([&control] { static_cast<ui::CheckBox&>(control).click(); });
                 break;
             case ui::ControlKind::OptionButton:
-                if (code == BN_CLICKED) deliver([&control] { static_cast<ui::OptionButton&>(control).click(); });
+                if (code == BN_CLICKED)
+                    deliver([&control] { static_cast<ui::OptionButton&>(control).click(); });
                 break;
             case ui::ControlKind::TextBox:
                 if (code == EN_CHANGE && !applying_) {
                     const HWND edit = static_cast<HWND>(control.native);
-                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-                    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-                    deliver([&control, typed = win32::utf8(text)] { static_cast<ui::TextBox&>(control).type(typed); });
+                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1,
+                                      L'\0');
+                    text.resize(static_cast<std::size_t>(
+                        GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+                    deliver([&control, typed = win32::utf8(text)] {
+                        static_cast<ui::TextBox&>(control).type(typed);
+                    });
                 }
                 break;
             case ui::ControlKind::Label:
-                if (code == STN_CLICKED) deliver([&control] { static_cast<ui::Label&>(control).click(); });
+                if (code == STN_CLICKED)
+                    deliver([&control] { static_cast<ui::Label&>(control).click(); });
                 break;
             case ui::ControlKind::Image:
-                if (code == STN_CLICKED) deliver([&control] { static_cast<ui::Image&>(control).click(); });
+                if (code == STN_CLICKED)
+                    deliver([&control] { static_cast<ui::Image&>(control).click(); });
                 break;
             default:
                 break;
@@ -323,9 +385,12 @@ private:
 
     LRESULT colourStatic(HDC dc, HWND child) {
         ui::Control* control = controlByHwnd(child);
-        if (control == nullptr) return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
+        if (control == nullptr)
+            return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                  reinterpret_cast<LPARAM>(child));
         const ui::Declaration& d = control->declared();
-        if (control->kind() == ui::ControlKind::Line) return reinterpret_cast<LRESULT>(brushFor(d.color.value_or(ui::Color{})));
+        if (control->kind() == ui::ControlKind::Line)
+            return reinterpret_cast<LRESULT>(brushFor(d.color.value_or(ui::Color{})));
         if (d.color) SetTextColor(dc, RGB(d.color->red, d.color->green, d.color->blue));
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -365,11 +430,19 @@ private:
                 break;
         }
         if (control.kind() == ui::ControlKind::CheckBox) {
-            SendMessageW(child, BM_SETCHECK, static_cast<ui::CheckBox&>(control).value() == ui::CheckState::Ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+            SendMessageW(child, BM_SETCHECK,
+                         static_cast<ui::CheckBox&>(control).value() == ui::CheckState::Ticked
+                             ? BST_CHECKED
+                             : BST_UNCHECKED,
+                         0);
         } else if (control.kind() == ui::ControlKind::OptionButton) {
-            SendMessageW(child, BM_SETCHECK, static_cast<ui::OptionButton&>(control).value() ? BST_CHECKED : BST_UNCHECKED, 0);
+            SendMessageW(
+                child, BM_SETCHECK,
+                static_cast<ui::OptionButton&>(control).value() ? BST_CHECKED : BST_UNCHECKED, 0);
         } else if (control.kind() == ui::ControlKind::ProgressBar) {
-            SendMessageW(child, PBM_SETPOS, static_cast<WPARAM>(static_cast<ui::ProgressBar&>(control).value() + 0.5), 0);
+            SendMessageW(child, PBM_SETPOS,
+                         static_cast<WPARAM>(static_cast<ui::ProgressBar&>(control).value() + 0.5),
+                         0);
         } else if (control.kind() == ui::ControlKind::StatusBar) {
             const auto& panels = static_cast<ui::StatusBar&>(control).panels();
             for (std::size_t i = 0; i < panels.size(); ++i) {
@@ -385,12 +458,15 @@ private:
     static void setText(HWND child, const std::string& text) {
         const std::wstring wide = win32::wide(text);
         std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
-        current.resize(static_cast<std::size_t>(GetWindowTextW(child, current.data(), static_cast<int>(current.size()))));
+        current.resize(static_cast<std::size_t>(
+            GetWindowTextW(child, current.data(), static_cast<int>(current.size()))));
         if (current != wide) SetWindowTextW(child, wide.c_str());
     }
 
     ui::Control* controlById(UINT id) const {
-        return id >= kFirstControlId && id - kFirstControlId < controls_.size() ? controls_[id - kFirstControlId] : nullptr;
+        return id >= kFirstControlId && id - kFirstControlId < controls_.size()
+                   ? controls_[id - kFirstControlId]
+                   : nullptr;
     }
     ui::Control* timerById(UINT_PTR id) const {
         for (const auto& [control, timerId] : timerIds_) {
@@ -420,7 +496,8 @@ private:
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return host != nullptr ? host->onMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+    return host != nullptr ? host->onMessage(message, wParam, lParam)
+                           : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 std::function<std::string()> todayText;
@@ -434,7 +511,9 @@ Win32Toolkit::Win32Toolkit(std::function<std::string()> today) {
 
 Win32Toolkit::~Win32Toolkit() = default;
 
-int Win32Toolkit::pixels(int twips) { return MulDiv(twips, screenDpi(), 1440); }
+int Win32Toolkit::pixels(int twips) {
+    return MulDiv(twips, screenDpi(), 1440);
+}
 
 std::unique_ptr<ui::WindowHost> Win32Toolkit::realise(ui::Window& window) {
     return std::make_unique<Win32Host>(window, todayText);
@@ -447,10 +526,13 @@ void Win32Toolkit::messageBox(ui::Window* owner, const std::string& text, const 
         const HWND hwnd = static_cast<Win32Host*>(owner->host())->hwnd();
         if (IsWindowVisible(hwnd)) parent = hwnd;
     }
-    MessageBoxW(parent, win32::wide(text).c_str(), win32::wide(title).c_str(), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(parent, win32::wide(text).c_str(), win32::wide(title).c_str(),
+                MB_OK | MB_ICONINFORMATION);
 }
 
-void Win32Toolkit::quit() { PostQuitMessage(0); }
+void Win32Toolkit::quit() {
+    PostQuitMessage(0);
+}
 
 int Win32Toolkit::run() {
     MSG message;

@@ -12,7 +12,7 @@ namespace smetko {
 // controls, SetTimer for the timers, MessageBoxW for the message box. Twips are scaled by the
 // screen's real DPI; fonts are "MS Sans Serif" 8.25 pt with the Central European character set.
 class Win32Toolkit final : public ui::Toolkit {
-public:
+  public:
     // today: the date text that the status bar's date panel shows and keeps current.
     explicit Win32Toolkit(std::function<std::string()> today);
     ~Win32Toolkit() override;

@@ -1,17 +1,17 @@
+#include "platform/linux/file_system_linux.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 
 #include "cleaning/cleaning_steps.h"
-#include "platform/linux/file_system_linux.h"
 #include "platform/linux/shell_linux.h"
 #include "platform/platform.h"
 #include "support/logging_file_system.h"
@@ -47,7 +47,8 @@ struct HostileTree {
         chmod((target + "/rodir").c_str(), 0555);
         writeFile(target + "/unreadable/secret.txt");
         chmod((target + "/unreadable").c_str(), 0);
-        for (const char* name : {"*", "?", "[a]", "-rf", "with space", "Dočasné žluťoučký", "\xff\xfe bad utf8"}) {
+        for (const char* name :
+             {"*", "?", "[a]", "-rf", "with space", "Dočasné žluťoučký", "\xff\xfe bad utf8"}) {
             writeFile(target + "/" + name);
             writeFile(target + "/odd/" + name + "/x");
         }
@@ -89,7 +90,7 @@ struct HostileTree {
 };
 
 class LinuxFileSystemTest : public ::testing::Test {
-protected:
+  protected:
     test::Sandbox sandbox;
     LinuxFileSystem linuxFileSystem;
     FileSystem& fileSystem = linuxFileSystem;
@@ -162,9 +163,11 @@ TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesRootsHomeAndItsParents) {
     fs::create_symlink("/", sandbox.path("link-to-root"));
     fs::create_symlink(sandbox.path("home"), sandbox.path("link-to-home"));
     writeFile(sandbox.path("home/Stažené/x"));
-    EXPECT_EQ(fileSystem.folderToEmpty(sandbox.path("home/Stažené")), sandbox.path("home/Stažené/"));
-    for (const std::string& text : {std::string("/"), sandbox.path("link-to-root"), sandbox.path("link-to-home/"),
-                                    sandbox.path("home/.."), sandbox.root(), std::string("//")}) {
+    EXPECT_EQ(fileSystem.folderToEmpty(sandbox.path("home/Stažené")),
+              sandbox.path("home/Stažené/"));
+    for (const std::string& text :
+         {std::string("/"), sandbox.path("link-to-root"), sandbox.path("link-to-home/"),
+          sandbox.path("home/.."), sandbox.root(), std::string("//")}) {
         EXPECT_EQ(fileSystem.folderToEmpty(text), std::nullopt) << text;
     }
 }
@@ -191,7 +194,8 @@ TEST_F(LinuxFileSystemTest, AnotherMountIsNeverEntered) {
     writeFile(sandbox.path("t/mnt/on-other-mount"));
     writeFile(sandbox.path("t/plain"));
     const std::string mountPoint = sandbox.path("t/mnt");
-    const std::string command = "mount --bind '" + sandbox.path("t/mnt") + "' '" + mountPoint + "' 2>/dev/null";
+    const std::string command =
+        "mount --bind '" + sandbox.path("t/mnt") + "' '" + mountPoint + "' 2>/dev/null";
     if (geteuid() != 0 || std::system(command.c_str()) != 0) {
         GTEST_SKIP() << "bind mounts need root and a kernel that allows them here";
     }

@@ -1,13 +1,13 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/linux/ini_settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/linux/ini_settings_store.h"
 #include "platform/platform.h"
 #include "support/sandbox.h"
 
@@ -29,7 +29,7 @@ void writeFile(const std::string& path, const std::string& content) {
 }
 
 class IniStoreTest : public ::testing::Test {
-protected:
+  protected:
     test::Sandbox sandbox;
     std::string path = sandbox.path("home/.config/Smetko/Smetko.ini");
 };
@@ -42,7 +42,8 @@ TEST_F(IniStoreTest, LivesInTheConfigFolderWithOneGroupPerSection) {
     const std::string ini = contentOf(path);
     EXPECT_NE(ini.find("[User1]"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Jmeno=Týden"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("UserF="), std::string::npos) << "an empty value is stored, present\n" << ini;
+    EXPECT_NE(ini.find("UserF="), std::string::npos) << "an empty value is stored, present\n"
+                                                     << ini;
 }
 
 TEST_F(IniStoreTest, MalformedOrForeignFilesReadEmptyAndNeverStopTheProgram) {
@@ -94,10 +95,10 @@ TEST_F(IniStoreTest, UnwritableLocationIsReportedEvenForRoot) {
 TEST_F(IniStoreTest, EachWriteReplacesTheFileWhole) {
     IniSettingsStore store(path);
     ASSERT_TRUE(store.writeSetting("Temp", "Temp", "1"));
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     ASSERT_TRUE(store.writeSetting("Temp", "Dok", "1"));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     // A new inode: the file was written beside and renamed over, never rewritten in place.
     EXPECT_NE(before.st_ino, after.st_ino);

@@ -1,10 +1,11 @@
+#include "platform/linux/process_linux.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/linux/process_linux.h"
 #include "support/sandbox.h"
 
 namespace smetko {
@@ -38,7 +39,10 @@ TEST(LinuxProcess, DateTextFollowsTheUsersTimeLocale) {
     char expected[32];
     std::strftime(expected, sizeof expected, "%m/%d/%y", std::localtime(&now));
     EXPECT_EQ(text, expected);
-    if (saved) setenv("LC_ALL", previous.c_str(), 1); else unsetenv("LC_ALL");
+    if (saved)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(LinuxProcess, ProgramFolderIsTheExecutablesFolder) {

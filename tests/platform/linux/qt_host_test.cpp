@@ -1,35 +1,31 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "cleaning/frmGo.h"
 #include "platform/linux/desktop_linux.h"
 #include "platform/linux/qt_toolkit.h"
 #include "platform/linux/shell_linux.h"
-
-#include <QFileDialog>
 #include "support/sampler_window.h"
 #include "support/tree.h"
-
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QRadioButton>
-
-#include <sys/stat.h>
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include "support/ui_fixture.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
@@ -55,14 +51,15 @@ struct QtProgram : test::ProgramOn<QtToolkit> {
         return window ? window->findChild<Widget*>(name) : nullptr;
     }
     static QString formName(FormId id) {
-        static const char* names[] = {"frmSplash", "frmMain", "frmNaS", "frmUNaS",
-                                      "frmNastaveni", "frmGo", "frmGoStart", "frmAbout"};
+        static const char* names[] = {"frmSplash",    "frmMain", "frmNaS",     "frmUNaS",
+                                      "frmNastaveni", "frmGo",   "frmGoStart", "frmAbout"};
         return names[static_cast<int>(id)];
     }
     // Writes a picture of the window when SMETKO_SCREENSHOTS names a folder.
     void screenshot(FormId id, const char* file) const {
         const char* folder = std::getenv("SMETKO_SCREENSHOTS");
-        if (folder != nullptr && top(id) != nullptr) top(id)->grab().save(QString(folder) + "/" + file);
+        if (folder != nullptr && top(id) != nullptr)
+            top(id)->grab().save(QString(folder) + "/" + file);
     }
 };
 
@@ -86,11 +83,12 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(us2->text(), "Večerní");
     EXPECT_FALSE(us2->isEnabled());
     EXPECT_EQ(nas->toolTip(), "Nastavit a spustit čištění");
-    EXPECT_EQ(nas->geometry(), QRect(QtToolkit::pixels(120), QtToolkit::pixels(240), QtToolkit::pixels(1455),
-                                     QtToolkit::pixels(375)));
+    EXPECT_EQ(nas->geometry(), QRect(QtToolkit::pixels(120), QtToolkit::pixels(240),
+                                     QtToolkit::pixels(1455), QtToolkit::pixels(375)));
     EXPECT_EQ(nas->parentWidget()->objectName(), "Frame1");
     EXPECT_TRUE(nas->hasFocus() || QApplication::focusWidget() == nullptr);
-    QList<QLabel*> panels = program.widget<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
+    QList<QLabel*> panels =
+        program.widget<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0]->text(), "Poslední čištění:1. 12. 2026");
     EXPECT_EQ(panels[0]->toolTip(), "Datum posledního čištění");
@@ -111,7 +109,8 @@ TEST(QtHost, CarriesEveryKindOfControl) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->maxLength(), 15);
     EXPECT_EQ(name->toolTip(), "Jméno tohoto čištění (max. 15 znaků)");
-    for (const QChar c : QString("Čištění ve středu ráno")) {  // typed key by key, Czech letters too
+    for (const QChar c :
+         QString("Čištění ve středu ráno")) {  // typed key by key, Czech letters too
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(name, &press);
     }
@@ -136,7 +135,8 @@ TEST(QtHost, CarriesEveryKindOfControl) {
     QTest::mouseClick(ch5, Qt::LeftButton, {}, QPoint(6, ch5->height() / 2));
     EXPECT_EQ(sampler.ch5.value(), ui::CheckState::Cleared);
     const std::vector<std::string> tail(sampler.log.end() - 6, sampler.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"}));
     program.screenshot(FormId::frmNaS, "linux-controls.png");
 }
 
@@ -177,7 +177,8 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
         }
     });
     answer.start(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program.app.find(FormId::frmMain) != nullptr; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return program.app.find(FormId::frmMain) != nullptr; }, 5000));
     EXPECT_EQ(message, "Smetko: Čištění bylo úspěšně dokončeno");
     EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
@@ -238,13 +239,15 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
     desktop.openWebAddress("/bin/sh");  // not a web address: nothing is started
     desktop.openHelp("/opt/smetko/help/index.html");
     std::string opened;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        std::ifstream in(log);
-        std::ostringstream text;
-        text << in.rdbuf();
-        opened = text.str();
-        return std::count(opened.begin(), opened.end(), '\n') >= 2;
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::ifstream in(log);
+            std::ostringstream text;
+            text << in.rdbuf();
+            opened = text.str();
+            return std::count(opened.begin(), opened.end(), '\n') >= 2;
+        },
+        5000));
     setenv("PATH", path.c_str(), 1);
     EXPECT_NE(opened.find("https://smetko.example/\n"), std::string::npos) << opened;
     EXPECT_NE(opened.find("file:///opt/smetko/help/index.html\n"), std::string::npos) << opened;
@@ -255,7 +258,8 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
 }  // namespace smetko
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

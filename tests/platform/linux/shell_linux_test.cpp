@@ -1,14 +1,14 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/linux/shell_linux.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/linux/shell_linux.h"
 #include "support/sandbox.h"
 #include "support/tree.h"
 
@@ -16,9 +16,9 @@ namespace smetko {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
 using test::listing;
 using test::writeFile;
+using ::testing::ElementsAre;
 
 std::string contentOf(const std::string& path) {
     std::ifstream file(path);
@@ -46,7 +46,7 @@ bool isEmptied(const std::string& trash) {
 }
 
 class LinuxShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         uid = std::to_string(getuid());
         mountTable = sandbox.path("mountinfo");
@@ -77,8 +77,11 @@ TEST_F(LinuxShellTest, EmptiesTheHomeTrashAndTheTrashesOfRealMounts) {
     const std::string disk = sandbox.path("disk"), usb = sandbox.path("usb media");
     const std::string proc = sandbox.path("procfs"), readOnly = sandbox.path("cdrom");
     const std::string linked = sandbox.path("linked"), elsewhere = sandbox.path("elsewhere");
-    writeMounts({{disk, "ext4 rw,relatime"}, {sandbox.path("usb\\040media"), "vfat rw"},
-                 {proc, "proc rw"}, {readOnly, "iso9660 ro"}, {linked, "ext4 rw"}});
+    writeMounts({{disk, "ext4 rw,relatime"},
+                 {sandbox.path("usb\\040media"), "vfat rw"},
+                 {proc, "proc rw"},
+                 {readOnly, "iso9660 ro"},
+                 {linked, "ext4 rw"}});
     const std::string homeTrash = home + "/.local/share/Trash";
     const std::string sticky = disk + "/.Trash/" + uid;
     const std::string own = usb + "/.Trash-" + uid;
@@ -129,7 +132,8 @@ TEST_F(LinuxShellTest, ItemThatCannotGoKeepsItsRecord) {
 TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {
     const std::string data = home + "/.local/share";
     writeFile(data + "/recently-used.xbel",
-              "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"file:///tajne.txt\"/></xbel>");
+              "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark "
+              "href=\"file:///tajne.txt\"/></xbel>");
     chmod((data + "/recently-used.xbel").c_str(), 0644);
     writeFile(data + "/RecentDocuments/tajne.txt.desktop");
     LinuxShell shell(mountTable);
@@ -138,7 +142,7 @@ TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {
     EXPECT_EQ(list.find("tajne"), std::string::npos);
     EXPECT_NE(list.find("<xbel version=\"1.0\""), std::string::npos);
     EXPECT_NE(list.find("</xbel>"), std::string::npos);
-    struct stat data_{};
+    struct stat data_ {};
     ASSERT_EQ(stat((data + "/recently-used.xbel").c_str(), &data_), 0);
     EXPECT_EQ(data_.st_mode & 0777, 0600u);
     EXPECT_EQ(listing(data + "/RecentDocuments"), "");

@@ -1,11 +1,12 @@
 #include "platform/win32/windows_api.h"
 
+#include "platform/win32/file_system_win32.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "cleaning/cleaning_steps.h"
-#include "platform/win32/file_system_win32.h"
 #include "platform/win32/utf.h"
 #include "support/sandbox.h"
 #include "support/tree.h"
@@ -17,7 +18,7 @@ using test::listing;
 using test::writeFile;
 
 class Win32FileSystemTest : public ::testing::Test {
-protected:
+  protected:
     test::Sandbox sandbox;
     Win32FileSystem win32FileSystem;
     FileSystem& fileSystem = win32FileSystem;
@@ -25,7 +26,8 @@ protected:
 
 TEST_F(Win32FileSystemTest, EmptiesDeepTreesAndOddNames) {
     std::string deep = sandbox.path("t\\deep");
-    for (int level = 0; level < 40; ++level) deep += "\\hluboko-vnořená-složka";  // > 260 characters
+    for (int level = 0; level < 40; ++level)
+        deep += "\\hluboko-vnořená-složka";  // > 260 characters
     writeFile(deep + "\\dno.txt");
     writeFile(sandbox.path("t\\Dočasné soubory\\žluťoučký kůň.txt"));
     writeFile(sandbox.path("t\\bez tečky"));
@@ -46,7 +48,7 @@ TEST_F(Win32FileSystemTest, WildcardsMatchNamesNotShortNames) {
     EXPECT_TRUE(fileSystem.DeleteFile(sandbox.path("w\\*.txt"), true, Naming::Wildcards));
     EXPECT_EQ(listing(sandbox.path("w")), "report.txt1");
     EXPECT_FALSE(fileSystem.DeleteFile(sandbox.path("w\\*.txt"), true, Naming::Wildcards));
-    EXPECT_FALSE(fileSystem.DeleteFile("w\\*.*", true, Naming::Wildcards));  // relative
+    EXPECT_FALSE(fileSystem.DeleteFile("w\\*.*", true, Naming::Wildcards));    // relative
     EXPECT_FALSE(fileSystem.DeleteFolder("\\w\\*", true, Naming::Wildcards));  // drive-relative
 }
 
@@ -67,10 +69,12 @@ TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {
     EXPECT_EQ(fileSystem.folderToEmpty(sandbox.path("ok") + "\\"), sandbox.path("ok") + "\\");
     const char* profile = std::getenv("USERPROFILE");
     ASSERT_NE(profile, nullptr);
-    const std::string profileParent = std::string(profile).substr(0, std::string(profile).find_last_of('\\'));
-    for (const std::string& text : {std::string("C:\\"), std::string("C:"), std::string("C:ok"),
-                                    std::string("\\ok"), std::string(profile), profileParent,
-                                    sandbox.path("ok\\x"), sandbox.path("missing"), std::string("")}) {
+    const std::string profileParent =
+        std::string(profile).substr(0, std::string(profile).find_last_of('\\'));
+    for (const std::string& text :
+         {std::string("C:\\"), std::string("C:"), std::string("C:ok"), std::string("\\ok"),
+          std::string(profile), profileParent, sandbox.path("ok\\x"), sandbox.path("missing"),
+          std::string("")}) {
         EXPECT_EQ(fileSystem.folderToEmpty(text), std::nullopt) << text;
     }
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/win32/process_win32.h"
+
+#include <gtest/gtest.h>
 
 namespace smetko {
 namespace {
@@ -24,11 +24,13 @@ TEST(Win32Process, ArgumentsFollowTheProgramNameAndItsBlanks) {
 }
 
 TEST(Win32Process, ProgramFolderOfARootKeepsItsSeparator) {
-    EXPECT_EQ(Win32Process::folderOf(L"C:\\Program Files\\Smetko\\Smetko.exe"), L"C:\\Program Files\\Smetko");
+    EXPECT_EQ(Win32Process::folderOf(L"C:\\Program Files\\Smetko\\Smetko.exe"),
+              L"C:\\Program Files\\Smetko");
     EXPECT_EQ(Win32Process::folderOf(L"D:\\Smetko.exe"), L"D:\\");
     EXPECT_EQ(Win32Process::folderOf(L"\\\\server\\share\\Smetko.exe"), L"\\\\server\\share");
     // The help path is joined without looking: a root gives two separators in a row.
-    EXPECT_EQ(Win32Process::folderOf(L"D:\\Smetko.exe") + L"\\help.chm>Main", L"D:\\\\help.chm>Main");
+    EXPECT_EQ(Win32Process::folderOf(L"D:\\Smetko.exe") + L"\\help.chm>Main",
+              L"D:\\\\help.chm>Main");
 }
 
 TEST(Win32Process, NamedMutexAdmitsOneInstance) {

@@ -1,15 +1,15 @@
-#include <windows.h>
+#include "platform/win32/registry_settings_store.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
-#include "platform/win32/registry_settings_store.h"
 #include "support/sandbox.h"
 
 namespace smetko {
 namespace {
 
 class RegistryStoreTest : public ::testing::Test {
-protected:
+  protected:
     void setRaw(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Smetko\\Prog", 0, nullptr, 0,
@@ -47,7 +47,7 @@ TEST_F(RegistryStoreTest, ValuesOfOtherTypesOrShapesReadAsText) {
     setRaw(L"Start", REG_DWORD, &number, sizeof number);
     setRaw(L"StartP1", REG_EXPAND_SZ, L"True", 10);
     setRaw(L"StartP2", REG_BINARY, "\xff\xfe", 2);
-    setRaw(L"StartU1", REG_SZ, L"TrueXX", 8);  // no NUL stored: the 4 characters count
+    setRaw(L"StartU1", REG_SZ, L"TrueXX", 8);   // no NUL stored: the 4 characters count
     setRaw(L"StartU2", REG_SZ, L"Tr\0ue", 10);  // text before the first NUL
     setRaw(L"Naposledy", REG_SZ, L"", 0);
     EXPECT_EQ(store.readSetting("Prog", "Start"), "");

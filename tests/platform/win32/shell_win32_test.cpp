@@ -1,10 +1,11 @@
 #include "platform/win32/windows_api.h"
 
+#include "platform/win32/shell_win32.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
 #include "support/sandbox.h"
 #include "support/tree.h"
@@ -59,14 +60,16 @@ TEST(Win32Shell, ClearsTheRecentDocumentsList) {
     test::Sandbox sandbox;
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
     HKEY recent = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &recent, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &recent, nullptr),
               ERROR_SUCCESS);
     const BYTE entry[] = {'x', 0, 0, 0};
     RegSetValueExW(recent, L"MRUListEx", 0, REG_BINARY, entry, sizeof entry);
     RegCloseKey(recent);
     Win32Shell().clearRecentDocuments();
     DWORD size = 0;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key, L"MRUListEx", RRF_RT_ANY, nullptr, nullptr, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, key, L"MRUListEx", RRF_RT_ANY, nullptr, nullptr, &size);
     EXPECT_NE(status, ERROR_SUCCESS);
 }
 

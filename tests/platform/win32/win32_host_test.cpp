@@ -24,7 +24,8 @@ namespace {
 
 // Handles this thread's messages until done() or the time is up; WM_QUIT is noted, not obeyed.
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -44,7 +45,9 @@ std::string textOf(HWND hwnd) {
     return win32::utf8(text);
 }
 
-HWND nativeOf(const ui::Control& control) { return static_cast<HWND>(control.native); }
+HWND nativeOf(const ui::Control& control) {
+    return static_cast<HWND>(control.native);
+}
 
 RECT clientPlace(HWND child) {
     RECT r{};
@@ -72,8 +75,10 @@ void screenshot(HWND hwnd, const char* name) {
     BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
     const int stride = ((width * 3 + 3) / 4) * 4;
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
-                          0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    BITMAPFILEHEADER file{
+        0x4D42,
+        static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
+        0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
     std::ofstream out(std::string(folder) + "\\" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof file);
     out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
@@ -150,11 +155,13 @@ TEST(Win32Host, WebLinkOpensTheAddressWithTheSystemsHandler) {
     Win32Desktop().openWebAddress("https://smetko.example/");
     Win32Desktop().openWebAddress("file:///C:/windows/system32/cmd.exe");  // not a web address
     std::string noted;
-    EXPECT_TRUE(pumpUntil([&] {
-        std::ifstream in(log);
-        std::getline(in, noted);
-        return !noted.empty();
-    }, 8000));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            std::ifstream in(log);
+            std::getline(in, noted);
+            return !noted.empty();
+        },
+        8000));
     EXPECT_EQ(noted, "https://smetko.example/");
 }
 
@@ -181,10 +188,12 @@ TEST(Win32Host, CarriesEveryKindOfControl) {
     EXPECT_EQ(SendMessageW(nativeOf(sampler.ch5), BM_GETCHECK, 0, 0), BST_CHECKED);
     SendMessageW(nativeOf(sampler.ch5), BM_CLICK, 0, 0);
     EXPECT_EQ(sampler.ch5.value(), ui::CheckState::Cleared);
-    const std::vector<std::string> expected{"txtJmeno Týden", "o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"};
+    const std::vector<std::string> expected{"txtJmeno Týden", "o1 on", "op1 on", "o1 off",
+                                            "o2 on",          "ch5 1", "ch5 0"};
     EXPECT_EQ(sampler.log, expected);
     const RECT frameChild = clientPlace(nativeOf(sampler.op1));
-    EXPECT_EQ(frameChild.left, Win32Toolkit::pixels(2400 + 120)) << "places in a frame are relative to it";
+    EXPECT_EQ(frameChild.left, Win32Toolkit::pixels(2400 + 120))
+        << "places in a frame are relative to it";
     screenshot(program.top(FormId::frmNaS), "windows-controls.bmp");
 }
 
@@ -197,7 +206,8 @@ TEST(Win32Host, RealClicksReachTheHandlers) {
     auto* about = program.find<frmAbout>(FormId::frmAbout);
     EXPECT_EQ(textOf(nativeOf(about->Label3)), webAddressText());
     screenshot(program.top(FormId::frmAbout), "windows-frmAbout.bmp");
-    SendMessageW(program.top(FormId::frmAbout), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(nativeOf(about->Label3)), STN_CLICKED),
+    SendMessageW(program.top(FormId::frmAbout), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(nativeOf(about->Label3)), STN_CLICKED),
                  reinterpret_cast<LPARAM>(nativeOf(about->Label3)));
     EXPECT_EQ(program.desktop.calls.size(), 1u);
     SendMessageW(nativeOf(about->cmdOK), BM_CLICK, 0, 0);
@@ -293,7 +303,8 @@ TEST(Win32Help, HelpFileOpensInItsWindow) {
     EXPECT_EQ(desktop.helpFileSuffix(), "\\help.chm>Main");
     desktop.openHelp(win32::utf8(folder) + desktop.helpFileSuffix());
     HWND help = nullptr;
-    EXPECT_TRUE(pumpUntil([&] { return (help = FindWindowW(L"HH Parent", nullptr)) != nullptr; }, 8000));
+    EXPECT_TRUE(
+        pumpUntil([&] { return (help = FindWindowW(L"HH Parent", nullptr)) != nullptr; }, 8000));
     if (help != nullptr) {
         // The title comes from the window type "Main" (Wine decodes it in its own code page).
         EXPECT_EQ(textOf(help).rfind("Smetko - n", 0), 0u) << textOf(help);
