@@ -166,13 +166,14 @@ bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules
     return unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.uid);
 }
 
-// Splits an absolute path into its folder and last name; false for anything else.
-bool splitPath(const std::string& path, std::string& folder, std::string& name) {
+// Splits an absolute path into its folder and last name (which keeps the path's terminating
+// NUL, for the *at calls); false for anything else.
+bool splitPath(const std::string& path, std::string_view& folder, const char*& name) {
     if (path.empty() || path.front() != '/') return false;
     const std::size_t cut = path.find_last_of('/');
-    folder = cut == 0 ? std::string("/") : path.substr(0, cut);
-    name = path.substr(cut + 1);
-    return !name.empty() && name != "." && name != "..";
+    folder = cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
+    name = path.c_str() + cut + 1;
+    return name[0] != '\0' && !isDotOrDotDot(name);
 }
 
 class LinuxFolder final : public Folder {
@@ -214,9 +215,12 @@ class LinuxFolder final : public Folder {
                     continue;
                 }
             }
-            listed_ = {childPath(entry->d_name), entry->d_type, entry->d_ino};
+            // Built in place: one deletion per file must not cost an allocation per file.
+            listed_.path.assign(path_ == "/" ? "" : path_).append("/").append(entry->d_name);
+            listed_.type = entry->d_type;
+            listed_.inode = entry->d_ino;
             each(listed_.path);
-            listed_ = {};
+            listed_.path.clear();
         }
     }
 
@@ -333,7 +337,8 @@ bool LinuxFileSystem::DeleteFile(const std::string& path, bool force, Naming nam
 
 bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming naming,
                                      bool folders) {
-    std::string folderPath, name;
+    std::string_view folderPath;
+    const char* name = nullptr;
     if (!splitPath(path, folderPath, name)) return false;
     if (folders) forgetParent();
     const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
@@ -341,7 +346,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         return deleteOne(folderPath, name, path, folders, rules);
     }
     // The folder part is literal and may be reached through links; below it nothing is followed.
-    UniqueDir listing(opendir(folderPath.c_str()));
+    UniqueDir listing(opendir(std::string(folderPath).c_str()));
     Facts facts;
     if (!listing || !factsOf(listing.fd(), "", facts)) return false;
     const OpenFolder folder{listing.fd(), facts.mount, isTemporary(folderPath, facts)};
@@ -363,14 +368,16 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     return any && allGone;
 }
 
-bool LinuxFileSystem::deleteOne(const std::string& folderPath, const std::string& name,
+bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
                                 const std::string& path, bool folders, const Rules& rules) {
     if (parent_.fd < 0 || parent_.path != folderPath) {
         forgetParent();
-        UniqueFd fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::string folder(folderPath);
+        UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         Facts facts;
         if (!fd || !factsOf(fd.get(), "", facts)) return false;
-        parent_ = {folderPath, fd.release(), facts.mount, isTemporary(folderPath, facts)};
+        const bool inTemp = isTemporary(folder, facts);
+        parent_ = {std::move(folder), fd.release(), facts.mount, inTemp};
     }
     const OpenFolder folder{parent_.fd, parent_.mount, parent_.inTemp};
     // What the listing just said of the item saves looking at it again.
@@ -381,7 +388,7 @@ bool LinuxFileSystem::deleteOne(const std::string& folderPath, const std::string
         inode = listed_.inode;
     } else {
         struct stat item {};
-        if (fstatat(folder.fd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
         type = S_ISDIR(item.st_mode)    ? DT_DIR
                : S_ISSOCK(item.st_mode) ? DT_SOCK
                : S_ISFIFO(item.st_mode) ? DT_FIFO
@@ -389,15 +396,16 @@ bool LinuxFileSystem::deleteOne(const std::string& folderPath, const std::string
         inode = item.st_ino;
     }
     if ((type == DT_DIR) != folders) return false;
-    return folders ? removeFolder(folder, name.c_str(), rules)
-                   : removeOther(folder, name.c_str(), type, inode, rules);
+    return folders ? removeFolder(folder, name, rules)
+                   : removeOther(folder, name, type, inode, rules);
 }
 
-bool LinuxFileSystem::isTemporary(const std::string& folderPath,
+bool LinuxFileSystem::isTemporary(std::string_view folderPath,
                                   const FolderIdentity& facts) const {
     if (tempFolder_.empty()) return false;
     return (facts.device == tempDevice_ && facts.inode == tempInode_) ||
-           folderPath.starts_with(tempFolder_ + "/");
+           (folderPath.starts_with(tempFolder_) && folderPath.size() > tempFolder_.size() &&
+            folderPath[tempFolder_.size()] == '/');
 }
 
 void LinuxFileSystem::forgetParent() {

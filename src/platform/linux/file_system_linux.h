@@ -75,9 +75,9 @@ class LinuxFileSystem final : public FileSystem {
 
   private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
-    bool deleteOne(const std::string& folderPath, const std::string& name, const std::string& path,
+    bool deleteOne(std::string_view folderPath, const char* name, const std::string& path,
                    bool folders, const Rules& rules);
-    bool isTemporary(const std::string& folderPath, const FolderIdentity& folder) const;
+    bool isTemporary(std::string_view folderPath, const FolderIdentity& folder) const;
     void forgetParent();
 
     std::string procRoot_;
