@@ -30,6 +30,15 @@ else()
         file(CHMOD ${SMETKO_UNPRIVILEGED_ROOT} DIRECTORY_PERMISSIONS
              OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE
              WORLD_READ WORLD_WRITE WORLD_EXECUTE SETGID)
+        # Only where that user can reach the build tree (not below a private home folder).
+        execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
+                                test -w ${SMETKO_UNPRIVILEGED_ROOT} -a -x ${CMAKE_BINARY_DIR}
+                        RESULT_VARIABLE reachable)
+        if(NOT reachable EQUAL 0)
+            message(STATUS "The build tree is out of an unprivileged user's reach: "
+                           "permission tests run as root only")
+            unset(SMETKO_UNPRIVILEGED_ROOT)
+        endif()
     endif()
 endif()
 include(GoogleTest)
