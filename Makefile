@@ -1,4 +1,5 @@
 # Smetko: the two commands of the README, over the CMake presets "linux" and "windows".
+CONVERT ?= $(shell command -v /usr/bin/convert || command -v convert)
 .PHONY: all deps build build-linux build-windows run test test-linux test-windows bench screenshots clean
 
 all: build
@@ -36,7 +37,7 @@ screenshots: build
 		QT_QPA_PLATFORM=offscreen build/linux/tests/platform/qt_host_test --gtest_brief=1
 	SMETKO_SCREENSHOTS='P:\screenshots' scripts/test-windows.sh build/windows -R Win32Host
 	for picture in build/windows/screenshots/*.bmp; do \
-		convert "$$picture" "build/screenshots/$$(basename "$$picture" .bmp).png"; done
+		$(CONVERT) "$$picture" "build/screenshots/$$(basename "$$picture" .bmp).png"; done
 	@ls build/screenshots
 
 bench: build-linux

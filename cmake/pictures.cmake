@@ -2,6 +2,8 @@
 # build time. Bitmaps have a colour table and a background of RGB 192,192,192, which Windows
 # shows in the button face colour (LR_LOADMAP3DCOLORS maps colour-table entries only).
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+# ImageMagick's own convert, ahead of any other program of that name on the PATH.
+find_program(MAGICK_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(MAGICK_CONVERT convert REQUIRED)
 
 set(SMETKO_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
