@@ -84,6 +84,12 @@ bool removeItem(const std::wstring& path, DWORD attributes, bool force) {
 // A real folder with all its content; true when it is gone.
 bool removeTree(const std::wstring& folder, DWORD attributes, bool force) {
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !force) return false;
+    // Looked at again just before it is entered: a folder turned into a link since it was
+    // listed is never gone into.
+    if (const DWORD now = GetFileAttributesW(folder.c_str());
+        now == INVALID_FILE_ATTRIBUTES || !isRealFolder(now)) {
+        return false;
+    }
     bool allGone = true;
     const bool listed = forEachItem(folder, [&](const std::wstring& name, DWORD itemAttributes) {
         allGone = removeItem(folder + L"\\" + name, itemAttributes, force) && allGone;
@@ -101,7 +107,12 @@ class Win32Folder final : public Folder {
     void SubFolders(const std::function<void(Folder&)>& each) override {
         forEachItem(systemPath_, [&](const std::wstring& name, DWORD attributes) {
             if (!isRealFolder(attributes)) return;
-            Win32Folder child(path_ + "\\" + win32::utf8(name), systemPath_ + L"\\" + name);
+            const std::wstring childPath = systemPath_ + L"\\" + name;
+            if (const DWORD now = GetFileAttributesW(childPath.c_str());
+                now == INVALID_FILE_ATTRIBUTES || !isRealFolder(now)) {
+                return;  // turned into a link since it was listed
+            }
+            Win32Folder child(path_ + "\\" + win32::utf8(name), childPath);
             each(child);
         });
     }
