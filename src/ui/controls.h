@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/encodings.h"
+
 // The window layer's controls. A window declares each control once, with everything the host
 // needs to build it; the control then keeps its state, tells the window's host of every change
 // and runs the window's handler when the host reports an event. No toolkit type appears here.
@@ -121,7 +123,8 @@ class Button final : public TextControl {
     void click();  // what a press of an enabled button does
 };
 
-enum class CheckState { Cleared = 0, Ticked = 1 };
+// The state a check box shows is the one the settings store encodes (settings/encodings.h).
+using CheckState = encoding::CheckState;
 
 class CheckBox final : public TextControl {
   public:

@@ -14,6 +14,13 @@ enum class FormId {
     frmAbout,
 };
 
+// The window's name, as the program and its tests call it.
+constexpr const char* formName(FormId form) {
+    constexpr const char* names[] = {"frmSplash",    "frmMain", "frmNaS",     "frmUNaS",
+                                     "frmNastaveni", "frmGo",   "frmGoStart", "frmAbout"};
+    return names[static_cast<int>(form)];
+}
+
 // Opens a window, not modal: it is built, loads itself and shows, and the call returns.
 class FormOpener {
   public:

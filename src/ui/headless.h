@@ -12,7 +12,7 @@ namespace smetko::ui {
 // through it (clicks, ticks and changes go through Application::deliver as a toolkit's would).
 class HeadlessHost final : public WindowHost {
   public:
-    void controlChanged(Control&) override { ++changes; }
+    void controlChanged(Control&) override {}
     void show() override { shown = true; }
     void hide() override { shown = false; }
     void repaintNow() override {
@@ -21,7 +21,6 @@ class HeadlessHost final : public WindowHost {
     WindowHandle handle() const override { return 0; }
 
     bool shown = false;
-    int changes = 0;
     std::function<void()> onRepaint;
 };
 

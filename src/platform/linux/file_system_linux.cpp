@@ -400,8 +400,7 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
                    : removeOther(folder, name, type, inode, rules);
 }
 
-bool LinuxFileSystem::isTemporary(std::string_view folderPath,
-                                  const FolderIdentity& facts) const {
+bool LinuxFileSystem::isTemporary(std::string_view folderPath, const FolderIdentity& facts) const {
     if (tempFolder_.empty()) return false;
     return (facts.device == tempDevice_ && facts.inode == tempInode_) ||
            (folderPath.starts_with(tempFolder_) && folderPath.size() > tempFolder_.size() &&

@@ -16,8 +16,6 @@ class IniSettingsStore final : public SettingsStore {
     bool writeSetting(std::string_view section, std::string_view key,
                       std::string_view value) override;
 
-    const std::string& filePath() const { return path_; }
-
     // $XDG_CONFIG_HOME/Smetko/Smetko.ini
     static std::string defaultPath();
 

@@ -145,7 +145,7 @@ class QtHost final : public ui::WindowHost {
 
     void build() {
         top_ = new TopLevel([this] { deliver([this] { window_.closeBox(); }); });
-        top_->setObjectName(qt(formName()));
+        top_->setObjectName(formName(window_.id()));
         top_->setWindowFlags(flags());
         top_->setWindowTitle(qt(window_.caption()));
         // The desktop's sans serif at the size the windows were laid out for (8.25 pt).
@@ -163,12 +163,6 @@ class QtHost final : public ui::WindowHost {
             if (previous != nullptr) QWidget::setTabOrder(previous, widget);
             previous = widget;
         }
-    }
-
-    std::string formName() const {
-        static const char* names[] = {"frmSplash",    "frmMain", "frmNaS",     "frmUNaS",
-                                      "frmNastaveni", "frmGo",   "frmGoStart", "frmAbout"};
-        return names[static_cast<int>(window_.id())];
     }
 
     QWidget* parentOf(const ui::Control& control) const {

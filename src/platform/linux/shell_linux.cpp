@@ -85,6 +85,19 @@ std::vector<std::string> trashableMounts(const std::string& mountTable) {
     return tops;
 }
 
+// Writes the content beside the file (mode 0600) and renames it over the file, so that a kill
+// leaves the old or the new one; a link in its place is replaced, never followed.
+void replaceFile(const std::string& path, std::string_view content) {
+    const std::string fresh = path + ".smetko-new";
+    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool written =
+        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+        fsync(fd) == 0;
+    close(fd);
+    if (!written || rename(fresh.c_str(), path.c_str()) != 0) unlink(fresh.c_str());
+}
+
 std::string under(const std::string& top, const std::string& name) {
     return top == "/" ? "/" + name : top + "/" + name;
 }
@@ -115,16 +128,7 @@ void LinuxShell::clearRecentDocuments() {
     const std::string list = data + "/recently-used.xbel";
     struct stat existing {};
     if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        const std::string fresh = list + ".smetko-new";
-        const int fd =
-            open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const bool written = write(fd, kEmptyRecentList.data(), kEmptyRecentList.size()) ==
-                                     static_cast<ssize_t>(kEmptyRecentList.size()) &&
-                                 fsync(fd) == 0;
-            close(fd);
-            if (!written || rename(fresh.c_str(), list.c_str()) != 0) unlink(fresh.c_str());
-        }
+        replaceFile(list, kEmptyRecentList);
     }
     const std::string documents = data + "/RecentDocuments";
     if (isRealFolder(documents)) emptyFolder(fileSystem_, documents);
@@ -196,15 +200,7 @@ void LinuxShell::emptyTrash(const std::string& trash) {
         if (lstat(item.c_str(), &left) != 0) fileSystem_.DeleteFile(record, true, Naming::Literal);
     });
     const std::string sizes = trash + "/directorysizes";
-    if (lstat(sizes.c_str(), &data) == 0 && S_ISREG(data.st_mode)) {
-        const std::string fresh = sizes + ".smetko-new";
-        const int fd =
-            open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            if (rename(fresh.c_str(), sizes.c_str()) != 0) unlink(fresh.c_str());
-        }
-    }
+    if (lstat(sizes.c_str(), &data) == 0 && S_ISREG(data.st_mode)) replaceFile(sizes, "");
 }
 
 }  // namespace smetko

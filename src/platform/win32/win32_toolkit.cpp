@@ -500,12 +500,9 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                            : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-std::function<std::string()> todayText;
-
 }  // namespace
 
-Win32Toolkit::Win32Toolkit(std::function<std::string()> today) {
-    todayText = std::move(today);
+Win32Toolkit::Win32Toolkit(std::function<std::string()> today) : today_(std::move(today)) {
     registerClass();
 }
 
@@ -516,7 +513,7 @@ int Win32Toolkit::pixels(int twips) {
 }
 
 std::unique_ptr<ui::WindowHost> Win32Toolkit::realise(ui::Window& window) {
-    return std::make_unique<Win32Host>(window, todayText);
+    return std::make_unique<Win32Host>(window, today_);
 }
 
 void Win32Toolkit::messageBox(ui::Window* owner, const std::string& text, const std::string& title,

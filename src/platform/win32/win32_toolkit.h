@@ -28,6 +28,9 @@ class Win32Toolkit final : public ui::Toolkit {
 
     // The native window of an open window, for tests.
     static void* nativeWindow(const ui::Window& window);
+
+  private:
+    std::function<std::string()> today_;
 };
 
 }  // namespace smetko

@@ -50,11 +50,6 @@ struct QtProgram : test::ProgramOn<QtToolkit> {
         QWidget* window = top(id);
         return window ? window->findChild<Widget*>(name) : nullptr;
     }
-    static QString formName(FormId id) {
-        static const char* names[] = {"frmSplash",    "frmMain", "frmNaS",     "frmUNaS",
-                                      "frmNastaveni", "frmGo",   "frmGoStart", "frmAbout"};
-        return names[static_cast<int>(id)];
-    }
     // Writes a picture of the window when SMETKO_SCREENSHOTS names a folder.
     void screenshot(FormId id, const char* file) const {
         const char* folder = std::getenv("SMETKO_SCREENSHOTS");
