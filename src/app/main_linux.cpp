@@ -6,14 +6,16 @@
 #include "platform/platform.h"
 #include "startup/basMain.h"
 #include "ui/application.h"
-#include "ui/form_factory.h"
+#include "app/form_factory.h"
 
 int main(int argc, char** argv) {
     auto process = smetko::platform::processServices(argc, argv);
     auto store = smetko::platform::openSettingsStore();
     auto shell = smetko::platform::createShell();
+    auto autostart = smetko::platform::createAutostart();
     smetko::LinuxDesktop desktop;
-    smetko::ui::Services services{*store, *process, *shell, desktop,
+    smetko::ui::Services services{*store, *process, *shell, desktop, *autostart,
+                                  smetko::platform::wording(),
                                   [] { return smetko::platform::createFileSystem(); }};
 
     QApplication qtApp(argc, argv);

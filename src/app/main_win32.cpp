@@ -5,15 +5,17 @@
 #include "platform/win32/win32_toolkit.h"
 #include "startup/basMain.h"
 #include "ui/application.h"
-#include "ui/form_factory.h"
+#include "app/form_factory.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetProcessDPIAware();
     auto process = smetko::platform::processServices(0, nullptr);
     auto store = smetko::platform::openSettingsStore();
     auto shell = smetko::platform::createShell();
+    auto autostart = smetko::platform::createAutostart();
     smetko::Win32Desktop desktop;
-    smetko::ui::Services services{*store, *process, *shell, desktop,
+    smetko::ui::Services services{*store, *process, *shell, desktop, *autostart,
+                                  smetko::platform::wording(),
                                   [] { return smetko::platform::createFileSystem(); }};
     smetko::Win32Toolkit toolkit([&process] { return process->todayDateText(); });
     smetko::ui::Application app(services, toolkit, smetko::makeForm);

@@ -33,6 +33,25 @@ enum class Naming {
     Literal,    // the name as it stands (on Linux a name may hold "*" or "?")
 };
 
+// Why a text names no folder that a cleaning step may empty.
+enum class FolderRefusal {
+    None,        // accepted
+    Empty,       // no text at all
+    Relative,    // not a full path
+    Missing,     // names nothing
+    NotAFolder,  // names a file or another item
+    Root,        // the root of a drive or file system
+    Home,        // the user's home folder or a folder holding it
+};
+
+// The outcome of checking a folder to empty: the folder's full path ending in the separator, or
+// the reason it is refused (and an empty path).
+struct FolderCheck {
+    std::string path;
+    FolderRefusal refusal = FolderRefusal::None;
+    explicit operator bool() const { return refusal == FolderRefusal::None; }
+};
+
 // The file-system object: the one place where the program deletes anything. Rules kept by every
 // implementation: a link is never followed below the folder named, another mount is never
 // entered, an item in use stays, a failure skips the item and never turns into acting elsewhere.
@@ -61,11 +80,18 @@ class FileSystem {
     virtual bool DeleteFile(const std::string& path, bool force,
                             Naming naming = Naming::Wildcards) = 0;
 
-    // The folder a cleaning step may empty, named by a text from the user or the system: its
-    // full path ending in the separator, or nullopt when the text is empty or relative, names
-    // nothing or not a folder, or names the root of a drive or file system, the user's home
-    // folder or a folder holding it.
-    virtual std::optional<std::string> folderToEmpty(std::string_view text) = 0;
+    // Whether a cleaning step may empty the folder named by a text from the user or the system:
+    // refused when the text is empty or relative, names nothing or not a folder, or names the
+    // root of a drive or file system, the user's home folder or a folder holding it. Links are
+    // resolved; the resolved path is the one given back.
+    virtual FolderCheck checkFolderToEmpty(std::string_view text) = 0;
+
+    // The accepted folder's full path ending in the separator, or nullopt when refused.
+    std::optional<std::string> folderToEmpty(std::string_view text) {
+        FolderCheck check = checkFolderToEmpty(text);
+        if (!check) return std::nullopt;
+        return std::move(check.path);
+    }
 
     // Marks the start of a cleaning step. Linux takes its picture of the items that running
     // processes hold open, map or work in here; Windows refuses to delete those by itself.

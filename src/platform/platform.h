@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "platform/autostart.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "settings/settings_store.h"
+#include "ui/wording.h"
 
 // Builds the services of the system the program was compiled for.
 namespace smetko::platform {
@@ -22,5 +24,11 @@ std::unique_ptr<FileSystem> createFileSystem();
 
 // The desktop shell's services.
 std::unique_ptr<Shell> createShell();
+
+// The Startup-folder entry's writer.
+std::unique_ptr<Autostart> createAutostart();
+
+// The system's wording of the texts that name system features.
+const ui::Wording& wording();
 
 }  // namespace smetko::platform

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -11,6 +12,7 @@
 #include "settings/settings_store.h"
 #include "ui/forms.h"
 #include "ui/window.h"
+#include "ui/wording.h"
 
 namespace smetko::ui {
 
@@ -20,6 +22,8 @@ struct Services {
     ProcessServices& process;
     Shell& shell;
     Desktop& desktop;
+    Autostart& autostart;
+    const Wording& wording;
     std::function<std::unique_ptr<FileSystem>()> createFileSystem;
 };
 

@@ -5,9 +5,6 @@
 #include "ui/window.h"
 
 namespace smetko::ui {
-namespace {
-
-// Characters, not bytes: a UTF-8 text cut after `limit` code points.
 std::string cutToCharacters(std::string text, std::size_t limit) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -19,14 +16,13 @@ std::string cutToCharacters(std::string text, std::size_t limit) {
     return text;
 }
 
-}  // namespace
-
 Control::Control(Window& window, ControlKind kind, Declaration declaration)
     : window_(window),
       kind_(kind),
       declaration_(std::move(declaration)),
       enabled_(declaration_.enabled),
-      visible_(declaration_.visible) {
+      visible_(declaration_.visible),
+      toolTip_(declaration_.toolTip) {
     window.add(this);
 }
 
@@ -43,6 +39,12 @@ void Control::setEnabled(bool enabled) {
 void Control::setVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
+    changed();
+}
+
+void Control::setToolTip(std::string toolTip) {
+    if (toolTip_ == toolTip) return;
+    toolTip_ = std::move(toolTip);
     changed();
 }
 

@@ -89,6 +89,9 @@ class Control {
     void setEnabled(bool enabled);
     void setVisible(bool visible);
     bool focusable() const;
+    // The tool tip shown now: the declared one until the program sets another.
+    const std::string& toolTip() const { return toolTip_; }
+    void setToolTip(std::string toolTip);
 
     // The host's handle for the native widget, if any.
     void* native = nullptr;
@@ -102,7 +105,11 @@ class Control {
     Declaration declaration_;
     bool enabled_;
     bool visible_;
+    std::string toolTip_;
 };
+
+// Characters, not bytes: the UTF-8 text cut after `limit` code points.
+std::string cutToCharacters(std::string text, std::size_t limit);
 
 // A control with a text the program can change: caption, label text, text box content.
 class TextControl : public Control {

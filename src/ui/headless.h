@@ -19,6 +19,7 @@ class HeadlessHost final : public WindowHost {
         if (onRepaint) onRepaint();
     }
     WindowHandle handle() const override { return 0; }
+    void captionChanged() override {}
 
     bool shown = false;
     std::function<void()> onRepaint;
@@ -30,8 +31,8 @@ class HeadlessToolkit final : public Toolkit {
         return std::make_unique<HeadlessHost>();
     }
     void messageBox(Window*, const std::string& text, const std::string& title,
-                    MessageIcon) override {
-        messages.push_back(title + ": " + text);
+                    MessageIcon icon) override {
+        messages.push_back(title + (icon == MessageIcon::Warning ? " (!)" : "") + ": " + text);
         if (onMessageBox) onMessageBox();
     }
     void quit() override { ++quits; }

@@ -31,6 +31,16 @@ Control* Window::initialFocus() const {
     return nullptr;
 }
 
+void Window::setCaption(std::string caption) {
+    if (caption_ == caption) return;
+    caption_ = std::move(caption);
+    if (host_) host_->captionChanged();
+}
+
+void Window::message(const std::string& text, MessageIcon icon) {
+    app_.toolkit().messageBox(this, text, "Smetko", icon);
+}
+
 void Window::close() {
     app_.close(*this);
 }

@@ -33,9 +33,10 @@ class WindowHost {
     // Paints what changed at once, without handling any input (the run repaints between steps).
     virtual void repaintNow() = 0;
     virtual WindowHandle handle() const = 0;
+    virtual void captionChanged() = 0;
 };
 
-enum class MessageIcon { Information };
+enum class MessageIcon { Information, Warning };
 
 class Toolkit {
   public:
@@ -61,6 +62,7 @@ class Window {
 
     FormId id() const { return id_; }
     const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
     int width() const { return width_; }  // inside size, twips
     int height() const { return height_; }
     const WindowStyle& style() const { return style_; }
@@ -72,6 +74,9 @@ class Window {
     Control* initialFocus() const;
 
     virtual void Form_Load() {}
+    // A modal message box over this window, with an OK button.
+    void message(const std::string& text, MessageIcon icon = MessageIcon::Information);
+
     // The title bar's close box: closes the window.
     virtual void closeBox() { close(); }
     void close();

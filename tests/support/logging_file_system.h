@@ -29,8 +29,8 @@ class LoggingFileSystem final : public FileSystem {
         log.push_back("DeleteFile " + path + (force ? " force" : " -"));
         return real_->DeleteFile(path, force, naming);
     }
-    std::optional<std::string> folderToEmpty(std::string_view text) override {
-        return real_->folderToEmpty(text);
+    FolderCheck checkFolderToEmpty(std::string_view text) override {
+        return real_->checkFolderToEmpty(text);
     }
     void beginStep() override { real_->beginStep(); }
 
@@ -46,7 +46,7 @@ class ShellLog final : public Shell {
   public:
     std::optional<std::string> specialFolderPath(WindowHandle, SpecialFolder which) override {
         calls.push_back(which == SpecialFolder::InternetCache ? "cache path" : "startup path");
-        return cachePath;
+        return which == SpecialFolder::InternetCache ? cachePath : startupPath;
     }
     void clearRecentDocuments() override { calls.push_back("clear recent"); }
     void emptyRecycleBins(WindowHandle owner) override {
@@ -59,6 +59,7 @@ class ShellLog final : public Shell {
     }
 
     std::optional<std::string> cachePath;
+    std::optional<std::string> startupPath;
     std::optional<std::string> chosenFolder = std::string();
     std::vector<std::string> calls;
 };

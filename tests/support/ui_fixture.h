@@ -8,10 +8,11 @@
 #include "platform/platform.h"
 #include "support/desktop_log.h"
 #include "support/logging_file_system.h"
+#include "support/recording_store.h"
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
 #include "ui/application.h"
-#include "ui/form_factory.h"
+#include "app/form_factory.h"
 #include "ui/headless.h"
 
 namespace smetko::test {
@@ -25,18 +26,20 @@ struct ProgramOn {
 
     Sandbox sandbox;
     std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
+    // What the windows write, in order; it can also be told to fail.
+    RecordingStore recording{*store};
     ScriptedProcess process;
     ShellLog shell;
     DesktopLog desktop;
-    ui::Services services{*store, process, shell, desktop,
+    std::unique_ptr<Autostart> autostart = platform::createAutostart();
+    ui::Services services{recording,   process, shell, desktop, *autostart, platform::wording(),
                           [] { return platform::createFileSystem(); }};
     ToolkitType toolkit;
-    // Windows the program does not have yet, for tests of the window layer.
+    // Windows that stand in for the program's own, for tests of the window layer.
     ui::FormFactory extraForms;
     ui::Application app{services, toolkit, [this](FormId id, ui::Application& application) {
-                            auto window = makeForm(id, application);
-                            return window || !extraForms ? std::move(window)
-                                                         : extraForms(id, application);
+                            auto window = extraForms ? extraForms(id, application) : nullptr;
+                            return window ? std::move(window) : makeForm(id, application);
                         }};
 
     // The only open window, when there is exactly one.

@@ -412,17 +412,18 @@ void LinuxFileSystem::forgetParent() {
     parent_ = {};
 }
 
-std::optional<std::string> LinuxFileSystem::folderToEmpty(std::string_view text) {
-    if (text.empty() || text.front() != '/') return std::nullopt;
+FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {
+    if (text.empty()) return {.refusal = FolderRefusal::Empty};
+    if (text.front() != '/') return {.refusal = FolderRefusal::Relative};
     const std::string folder = resolved(std::string(text));
     struct stat data {};
-    if (folder.empty() || folder == "/" || stat(folder.c_str(), &data) != 0 ||
-        !S_ISDIR(data.st_mode)) {
-        return std::nullopt;
-    }
+    if (folder.empty() || stat(folder.c_str(), &data) != 0) return {.refusal = FolderRefusal::Missing};
+    if (!S_ISDIR(data.st_mode)) return {.refusal = FolderRefusal::NotAFolder};
+    if (folder == "/") return {.refusal = FolderRefusal::Root};
     const std::string home = resolved(linux_env::home());
-    if (!home.empty() && (home == folder || home.starts_with(folder + "/"))) return std::nullopt;
-    return folder + "/";
+    if (!home.empty() && (home == folder || home.starts_with(folder + "/")))
+        return {.refusal = FolderRefusal::Home};
+    return {.path = folder + "/"};
 }
 
 }  // namespace smetko

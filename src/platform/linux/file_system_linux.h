@@ -70,7 +70,7 @@ class LinuxFileSystem final : public FileSystem {
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
-    std::optional<std::string> folderToEmpty(std::string_view text) override;
+    FolderCheck checkFolderToEmpty(std::string_view text) override;
     void beginStep() override;
 
   private:

@@ -1,3 +1,4 @@
+#include "platform/linux/autostart_linux.h"
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/process_linux.h"
 #include "platform/linux/shell_linux.h"
@@ -20,6 +21,14 @@ std::unique_ptr<FileSystem> createFileSystem() {
 
 std::unique_ptr<Shell> createShell() {
     return std::make_unique<LinuxShell>();
+}
+
+std::unique_ptr<Autostart> createAutostart() {
+    return std::make_unique<LinuxAutostart>();
+}
+
+const ui::Wording& wording() {
+    return ui::linuxWording();
 }
 
 }  // namespace smetko::platform

@@ -127,6 +127,7 @@ class QtHost final : public ui::WindowHost {
     void hide() override { top_->hide(); }
     void repaintNow() override { top_->repaint(); }
     WindowHandle handle() const override { return static_cast<WindowHandle>(top_->winId()); }
+    void captionChanged() override { top_->setWindowTitle(qt(window_.caption())); }
 
     QWidget* widget() const { return top_; }
 
@@ -276,7 +277,6 @@ class QtHost final : public ui::WindowHost {
         }
         widget->setObjectName(qt(d.name));
         if (control.kind() != ui::ControlKind::StatusBar) widget->setGeometry(pixelRect(d.place));
-        if (!d.toolTip.empty()) widget->setToolTip(qt(d.toolTip));
         if (d.bold) {
             QFont font = widget->font();
             font.setBold(true);
@@ -336,6 +336,7 @@ class QtHost final : public ui::WindowHost {
         const QSignalBlocker quiet(widget);
         widget->setEnabled(control.enabled());
         widget->setVisible(control.visible());
+        if (control.kind() != ui::ControlKind::StatusBar) widget->setToolTip(qt(control.toolTip()));
         switch (control.kind()) {
             case ui::ControlKind::Button:
                 static_cast<QPushButton*>(widget)->setText(
@@ -408,13 +409,15 @@ std::unique_ptr<ui::WindowHost> QtToolkit::realise(ui::Window& window) {
 }
 
 void QtToolkit::messageBox(ui::Window* owner, const std::string& text, const std::string& title,
-                           ui::MessageIcon) {
+                           ui::MessageIcon icon) {
     QWidget* parent = nullptr;
     if (owner != nullptr && owner->host() != nullptr) {
         QWidget* top = static_cast<QtHost*>(owner->host())->widget();
         if (top->isVisible()) parent = top;
     }
-    QMessageBox box(QMessageBox::Information, qt(title), qt(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon == ui::MessageIcon::Warning ? QMessageBox::Warning
+                                                     : QMessageBox::Information,
+                    qt(title), qt(text), QMessageBox::Ok, parent);
     box.setObjectName("smetkoMessageBox");
     box.exec();
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cleaning/cleaning_steps.h"
+#include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
 
 namespace smetko {
@@ -83,19 +84,6 @@ std::vector<std::string> trashableMounts(const std::string& mountTable) {
         if (!readOnly && !pseudo && mountPoint.front() == '/') tops.push_back(mountPoint);
     }
     return tops;
-}
-
-// Writes the content beside the file (mode 0600) and renames it over the file, so that a kill
-// leaves the old or the new one; a link in its place is replaced, never followed.
-void replaceFile(const std::string& path, std::string_view content) {
-    const std::string fresh = path + ".smetko-new";
-    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const bool written =
-        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-        fsync(fd) == 0;
-    close(fd);
-    if (!written || rename(fresh.c_str(), path.c_str()) != 0) unlink(fresh.c_str());
 }
 
 std::string under(const std::string& top, const std::string& name) {

@@ -220,22 +220,23 @@ bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming
     return any && allGone;
 }
 
-std::optional<std::string> Win32FileSystem::folderToEmpty(std::string_view text) {
+FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text) {
+    if (text.empty()) return {.refusal = FolderRefusal::Empty};
     const std::wstring systemPath = systemForm(win32::wide(text));
-    if (systemPath.empty()) return std::nullopt;
+    if (systemPath.empty()) return {.refusal = FolderRefusal::Relative};
     const DWORD attributes = GetFileAttributesW(systemPath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return std::nullopt;
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {.refusal = FolderRefusal::Missing};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {.refusal = FolderRefusal::NotAFolder};
     const std::wstring folder = finalPath(systemPath);
-    if (folder.empty() || isRoot(folder)) return std::nullopt;
+    if (folder.empty()) return {.refusal = FolderRefusal::Missing};
+    if (isRoot(folder)) return {.refusal = FolderRefusal::Root};
     wchar_t profile[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
         const std::wstring home = finalPath(systemForm(profile));
-        if (!home.empty() && sameOrInside(home, folder)) return std::nullopt;
+        if (!home.empty() && sameOrInside(home, folder)) return {.refusal = FolderRefusal::Home};
     }
-    return win32::utf8(folder) + "\\";
+    return {.path = win32::utf8(folder) + "\\"};
 }
 
 }  // namespace smetko

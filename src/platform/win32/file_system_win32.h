@@ -14,7 +14,7 @@ class Win32FileSystem final : public FileSystem {
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
-    std::optional<std::string> folderToEmpty(std::string_view text) override;
+    FolderCheck checkFolderToEmpty(std::string_view text) override;
 
   private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);

@@ -1,3 +1,4 @@
+#include "platform/win32/autostart_win32.h"
 #include "platform/platform.h"
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/process_win32.h"
@@ -20,6 +21,14 @@ std::unique_ptr<FileSystem> createFileSystem() {
 
 std::unique_ptr<Shell> createShell() {
     return std::make_unique<Win32Shell>();
+}
+
+std::unique_ptr<Autostart> createAutostart() {
+    return std::make_unique<Win32Autostart>();
+}
+
+const ui::Wording& wording() {
+    return ui::windowsWording();
 }
 
 }  // namespace smetko::platform

@@ -141,6 +141,7 @@ class Win32Host final : public ui::WindowHost {
                      RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
+    void captionChanged() override { setText(hwnd_, window_.caption()); }
     HWND hwnd() const { return hwnd_; }
 
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -277,7 +278,6 @@ class Win32Host final : public ui::WindowHost {
         controls_.push_back(&control);
         control.native = child;
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont(d.bold)), FALSE);
-        if (!d.toolTip.empty()) addToolTip(child, d.toolTip);
         if (control.kind() == ui::ControlKind::TextBox && d.maxLength > 0) {
             SendMessageW(child, EM_LIMITTEXT, d.maxLength, 0);
         }
@@ -305,15 +305,21 @@ class Win32Host final : public ui::WindowHost {
         apply(control);
     }
 
-    void addToolTip(HWND child, const std::string& text) {
-        const std::wstring wide = win32::wide(text);
+    // A control's tool is added with its first tool tip and keeps it up to date after that.
+    void showToolTip(const ui::Control& control, HWND child) {
+        const std::string& text = control.toolTip();
+        const auto shown = toolTips_.find(child);
+        if (shown == toolTips_.end() ? text.empty() : shown->second == text) return;
+        std::wstring wide = win32::wide(text);
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = hwnd_;
         tool.uId = reinterpret_cast<UINT_PTR>(child);
-        tool.lpszText = const_cast<wchar_t*>(wide.c_str());
-        SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        tool.lpszText = wide.data();
+        SendMessageW(tooltips_, shown == toolTips_.end() ? TTM_ADDTOOLW : TTM_UPDATETIPTEXTW, 0,
+                     reinterpret_cast<LPARAM>(&tool));
+        toolTips_[child] = text;
     }
 
     // Panels keep their widths: the second may run past the window's edge, partly hidden.
@@ -417,6 +423,7 @@ class Win32Host final : public ui::WindowHost {
         applying_ = true;
         EnableWindow(child, control.enabled());
         ShowWindow(child, control.visible() ? SW_SHOWNA : SW_HIDE);
+        if (control.kind() != ui::ControlKind::StatusBar) showToolTip(control, child);
         switch (control.kind()) {
             case ui::ControlKind::Button:
             case ui::ControlKind::CheckBox:
@@ -491,6 +498,7 @@ class Win32Host final : public ui::WindowHost {
     bool applying_ = false;
     std::vector<ui::Control*> controls_;
     std::map<ui::Control*, UINT_PTR> timerIds_;
+    std::map<HWND, std::string> toolTips_;
     std::vector<HBRUSH> brushes_;
 };
 
@@ -517,14 +525,14 @@ std::unique_ptr<ui::WindowHost> Win32Toolkit::realise(ui::Window& window) {
 }
 
 void Win32Toolkit::messageBox(ui::Window* owner, const std::string& text, const std::string& title,
-                              ui::MessageIcon) {
+                              ui::MessageIcon icon) {
     HWND parent = nullptr;
     if (owner != nullptr && owner->host() != nullptr) {
         const HWND hwnd = static_cast<Win32Host*>(owner->host())->hwnd();
         if (IsWindowVisible(hwnd)) parent = hwnd;
     }
     MessageBoxW(parent, win32::wide(text).c_str(), win32::wide(title).c_str(),
-                MB_OK | MB_ICONINFORMATION);
+                MB_OK | (icon == ui::MessageIcon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 void Win32Toolkit::quit() {

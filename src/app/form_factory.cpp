@@ -1,7 +1,11 @@
+#include "app/form_factory.h"
+
 #include "cleaning/frmGo.h"
-#include "ui/form_factory.h"
 #include "ui/frmMain.h"
+#include "ui/frmNaS.h"
+#include "ui/frmNastaveni.h"
 #include "ui/frmSplash.h"
+#include "ui/frmUNaS.h"
 
 namespace smetko {
 
@@ -11,16 +15,18 @@ std::unique_ptr<ui::Window> makeForm(FormId form, ui::Application& app) {
             return std::make_unique<frmSplash>(app);
         case FormId::frmMain:
             return std::make_unique<frmMain>(app);
+        case FormId::frmNaS:
+            return std::make_unique<frmNaS>(app);
+        case FormId::frmUNaS:
+            return std::make_unique<frmUNaS>(app);
+        case FormId::frmNastaveni:
+            return std::make_unique<frmNastaveni>(app);
         case FormId::frmAbout:
             return std::make_unique<frmAbout>(app);
         case FormId::frmGo:
             return std::make_unique<frmGo>(app, frmGo::Mode::Interactive);
         case FormId::frmGoStart:
             return std::make_unique<frmGo>(app, frmGo::Mode::Startup);
-        case FormId::frmNaS:
-        case FormId::frmUNaS:
-        case FormId::frmNastaveni:
-            return nullptr;  // the setup windows are not built yet
     }
     return nullptr;
 }

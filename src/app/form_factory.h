@@ -6,7 +6,8 @@
 
 namespace smetko {
 
-// The program's windows by name; nullptr for those not built yet.
+// Every window of the program by its name: the windows of the user interface and the run
+// windows of the cleaning.
 std::unique_ptr<ui::Window> makeForm(FormId form, ui::Application& app);
 
 }  // namespace smetko

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "ui/controls.h"
+
+namespace smetko::ui {
+
+// The folder of the selected-folder step, as frmNaS and frmUNaS both carry it: the check box
+// ch5 that switches the step on, the text box txtDir with the folder and the browse button
+// cmdDir. txtDir and cmdDir are enabled exactly when ch5 is ticked, whoever changes it.
+class FolderChoice {
+  public:
+    // Placed in the frame with the check box's top at checkTop and the folder row 360 lower.
+    FolderChoice(Window& window, Frame& frame, int checkTop);
+
+    // The browse step: the system's folder dialog; a chosen folder goes into txtDir with a final
+    // separator, and a cancelled dialog or an item without a path empties txtDir and clears ch5.
+    void cmdDir_Click();
+
+    // The values of "Dir" (a flag) and "UserF" (the text) as the window saves them: "Dir" is "0"
+    // while the text is empty, otherwise the state of ch5; "UserF" is the text as it stands.
+    std::string dirValue() const;
+    std::string userFolderValue() const;
+
+    // Why the step would refuse the typed folder, as a message for the user; nullopt when ch5 is
+    // clear, the text is empty, or the step may empty the folder.
+    std::optional<std::string> refusal(FileSystem& fileSystem) const;
+
+    CheckBox ch5;
+    TextBox txtDir;
+    Button cmdDir;
+
+  private:
+    void applyEnableRule();
+
+    Window& window_;
+};
+
+}  // namespace smetko::ui

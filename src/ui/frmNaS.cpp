@@ -1,0 +1,73 @@
+#include "ui/frmNaS.h"
+
+#include <array>
+
+#include "settings/encodings.h"
+#include "settings/schema.h"
+#include "ui/HTMLHelp.h"
+
+namespace smetko {
+namespace {
+
+ui::WindowStyle quickRunStyle() {
+    ui::WindowStyle style;
+    style.minimizeBox = true;
+    return style;
+}
+
+ui::Declaration stepBox(ui::Frame& frame, const char* name, int top, std::string text) {
+    return {.name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
+}
+
+}  // namespace
+
+frmNaS::frmNaS(ui::Application& app)
+    : Window(app, FormId::frmNaS, "Nastavení čištění", 4095, 2940, quickRunStyle()),
+      cmdZpet(*this, {.name = "cmdZpet",
+                      .place = {480, 2520, 975, 375},
+                      .text = "Zpět",
+                      .toolTip = "Zpět na hlavní okno s výběrem čištění"}),
+      Frame1(*this, {.name = "Frame1", .place = {0, 0, 4095, 2415}, .text = "Nastavení"}),
+      ch1(*this, stepBox(Frame1, "ch1", 240, "Vymazat obsah složky Temp")),
+      ch2(*this, stepBox(Frame1, "ch2", 600, app.services().wording.recentDocumentsBox)),
+      ch3(*this, stepBox(Frame1, "ch3", 960, app.services().wording.internetCacheBox)),
+      ch4(*this, stepBox(Frame1, "ch4", 1320, "Vysypat koše na discích")),
+      folder(*this, Frame1, 1680),
+      cmdStart(*this, {.name = "cmdStart",
+                       .place = {1560, 2520, 975, 375},
+                       .text = "Start",
+                       .toolTip = "Spustit čištění s nastavenými možnostmi",
+                       .bold = true}),
+      cmdHelp(*this, {.name = "cmdHelp", .place = {2640, 2520, 975, 375}, .text = "Nápověda"}) {
+    focusOnOpen = &cmdZpet;
+    for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
+    cmdZpet.onClick = [this] { leadTo(FormId::frmMain); };
+    cmdStart.onClick = [this] { cmdStart_Click(); };
+    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(this->app().services()); };
+}
+
+void frmNaS::cmdStart_Click() {
+    ui::Services& services = app().services();
+    if (const auto fileSystem = services.createFileSystem()) {
+        if (const auto refusal = folder.refusal(*fileSystem)) {
+            message(*refusal, ui::MessageIcon::Warning);
+            return;
+        }
+    }
+    using encoding::writeCheckState;
+    const std::array values{writeCheckState(ch1.value()), writeCheckState(ch2.value()),
+                            writeCheckState(ch3.value()), writeCheckState(ch4.value()),
+                            folder.dirValue(),            folder.userFolderValue()};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // A run from a half-written working section would clean what an earlier run set up.
+        if (!services.store.writeSetting(schema::section::Temp, schema::kQuickRunKeys[i],
+                                         values[i])) {
+            message("Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",
+                    ui::MessageIcon::Warning);
+            return;
+        }
+    }
+    leadTo(FormId::frmGo);
+}
+
+}  // namespace smetko

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/application.h"
+#include "ui/folder_choice.h"
+#include "ui/window.h"
+
+namespace smetko {
+
+// The quick-run window: the steps of one run, chosen here and started at once. It reads nothing
+// from the settings, so it always opens as designed.
+class frmNaS final : public ui::Window {
+  public:
+    explicit frmNaS(ui::Application& app);
+
+    void cmdStart_Click();
+
+    // Declared in focus order; the frame is declared before what it holds.
+    ui::Button cmdZpet;
+    ui::Frame Frame1;
+    ui::CheckBox ch1;
+    ui::CheckBox ch2;
+    ui::CheckBox ch3;
+    ui::CheckBox ch4;
+    ui::FolderChoice folder;  // ch5, txtDir, cmdDir
+    ui::Button cmdStart;
+    ui::Button cmdHelp;
+};
+
+}  // namespace smetko

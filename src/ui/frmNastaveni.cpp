@@ -1,0 +1,228 @@
+#include "ui/frmNastaveni.h"
+
+#include <array>
+
+#include "settings/encodings.h"
+#include "settings/schema.h"
+#include "startup/startup_shortcut.h"
+#include "ui/HTMLHelp.h"
+
+namespace smetko {
+namespace {
+
+constexpr ui::Color kRed{192, 0, 0};
+constexpr ui::Color kGreen{0, 128, 0};
+
+// The summary frames: seven rows, each a caption and a value label after it.
+constexpr int kFrameWidth = 2895;
+constexpr int kFirstRowTop = 240;
+constexpr int kRowHeight = 240;
+constexpr int kValueLeft = 2070;
+constexpr int kValueWidth = 765;
+
+int rowTop(int row) {
+    return kFirstRowTop + row * kRowHeight;
+}
+
+ui::WindowStyle settingsStyle() {
+    return {};
+}
+
+ui::Declaration value(ui::Frame& frame, const char* name, int row, std::string toolTip) {
+    return {.name = name,
+            .parent = &frame,
+            .place = {kValueLeft, rowTop(row), kValueWidth, 225},
+            .toolTip = std::move(toolTip),
+            .color = kGreen,
+            .transparent = true};
+}
+
+ui::Declaration profileButton(ui::Frame& frame, const char* name) {
+    return {.name = name,
+            .parent = &frame,
+            .place = {960, rowTop(7) + 60, 975, 330},
+            .text = "Nastavit",
+            .toolTip = "Nastavit toto čištění"};
+}
+
+}  // namespace
+
+frmNastaveni::frmNastaveni(ui::Application& app)
+    : Window(app, FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560,
+             settingsStyle()),
+      Frame3(*this, {.name = "Frame3", .place = {0, 0, 5895, 1335}, .text = "Spuštění"}),
+      chStart(*this, {.name = "chStart",
+                      .parent = &Frame3,
+                      .place = {120, 240, 5655, 255},
+                      .text = app.services().wording.startAtLogonBox}),
+      o1(*this, {.name = "o1", .parent = &Frame3, .place = {360, 600, 2055, 255}, .group = 1}),
+      o2(*this, {.name = "o2", .parent = &Frame3, .place = {360, 900, 2055, 255}, .group = 1}),
+      cmdSSave(*this, {.name = "cmdSSave",
+                       .parent = &Frame3,
+                       .place = {2520, 660, 855, 375},
+                       .text = "Uložit",
+                       .toolTip = "Uložit nastavení spouštění"}),
+      Frame5(*this, {.name = "Frame5", .parent = &Frame3, .place = {3480, 480, 2295, 735}}),
+      op1(*this, {.name = "op1",
+                  .parent = &Frame5,
+                  .place = {120, 150, 2055, 255},
+                  .text = "Při každém startu",
+                  .group = 2}),
+      op2(*this, {.name = "op2",
+                  .parent = &Frame5,
+                  .place = {120, 420, 2055, 255},
+                  .text = "Jedenkrát za den",
+                  .group = 2}),
+      Label1(*this, {.name = "Label1",
+                     .place = {2040, 1395, 1815, 255},
+                     .text = "Vlastní čištění",
+                     .color = kRed,
+                     .centred = true}),
+      Line1(*this, {.name = "Line1", .place = {120, 1515, 1860, 0}, .color = kRed}),
+      Line2(*this, {.name = "Line2", .place = {3915, 1515, 1860, 0}, .color = kRed}),
+      Frame1(*this, {.name = "Frame1", .place = {0, 1680, kFrameWidth, 2340}}),
+      stav1(*this, value(Frame1, "stav1", 0, "Stav tohoto čištění (Zapnuto/Vypnuto)")),
+      temp1(*this, value(Frame1, "temp1", 1, "Vymazání obsahu složky Temp")),
+      start1(*this, value(Frame1, "start1", 2, app.services().wording.recentDocumentsTip)),
+      int1(*this, value(Frame1, "int1", 3, app.services().wording.internetCacheTip)),
+      kos1(*this, value(Frame1, "kos1", 4, "Vysypání košů")),
+      dir1(*this, value(Frame1, "dir1", 5, "")),
+      exit1(*this, value(Frame1, "exit1", 6, "")),
+      cmdC1(*this, profileButton(Frame1, "cmdC1")),
+      Frame2(*this, {.name = "Frame2", .place = {3000, 1680, kFrameWidth, 2340}}),
+      stav2(*this, value(Frame2, "stav2", 0, "Stav tohoto čištění (Zapnuto/Vypnuto)")),
+      temp2(*this, value(Frame2, "temp2", 1, "Vymazání obsahu složky Temp")),
+      start2(*this, value(Frame2, "start2", 2, app.services().wording.recentDocumentsTip)),
+      int2(*this, value(Frame2, "int2", 3, app.services().wording.internetCacheTip)),
+      kos2(*this, value(Frame2, "kos2", 4, "Vysypání košů")),
+      dir2(*this, value(Frame2, "dir2", 5, "")),
+      exit2(*this, value(Frame2, "exit2", 6, "")),
+      cmdC2(*this, profileButton(Frame2, "cmdC2")),
+      cmdOk(*this, {.name = "cmdOk", .place = {1920, 4125, 975, 375}, .text = "OK"}),
+      cmdHelp(*this, {.name = "cmdHelp", .place = {3000, 4125, 975, 375}, .text = "Nápověda"}),
+      lblStr(*this, {.name = "lblStr", .place = {0, 4200, 975, 255}, .visible = false}) {
+    const ui::Wording& wording = app.services().wording;
+    const std::array<std::string, 7> captions{"Stav:",
+                                              "Temp:",
+                                              wording.recentDocumentsRow,
+                                              wording.internetCacheRow,
+                                              "Vysypat koše:",
+                                              "Vybraná složka:",
+                                              "Po skončení zavřít:"};
+    int number = 2;
+    for (ui::Frame* frame : {&Frame1, &Frame2}) {
+        for (int row = 0; row < 7; ++row) {
+            rowCaptions_.push_back(std::make_unique<ui::Label>(
+                *this, ui::Declaration{.name = "Label" + std::to_string(number++),
+                                       .parent = frame,
+                                       .place = {120, rowTop(row), kValueLeft - 150, 225},
+                                       .text = captions[row],
+                                       .transparent = true}));
+        }
+    }
+    // Design captions, always replaced at load.
+    for (ui::Label* label : {&stav1, &stav2}) label->setText("ZAPNUTO");
+    for (ui::Label* label :
+         {&temp1, &start1, &int1, &kos1, &dir1, &exit1, &temp2, &start2, &int2, &kos2, &dir2, &exit2})
+        label->setText("ANO");
+    o1.setValue(true);
+    op1.setValue(true);
+    for (ui::Control* control : std::initializer_list<ui::Control*>{&o1, &o2, &op1, &op2, &cmdSSave})
+        control->setEnabled(false);
+
+    chStart.onChange = [this] { chStart_Click(); };
+    o1.onClick = [this] { cmdSSave.setEnabled(true); };
+    o2.onClick = [this] { cmdSSave.setEnabled(true); };
+    cmdSSave.onClick = [this] { cmdSSave_Click(); };
+    cmdC1.onClick = [this] { cmdC_Click(schema::section::User1); };
+    cmdC2.onClick = [this] { cmdC_Click(schema::section::User2); };
+    cmdOk.onClick = [this] { leadTo(FormId::frmMain); };
+    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(this->app().services()); };
+}
+
+void frmNastaveni::Form_Load() {
+    using namespace schema;
+    SettingsStore& store = app().services().store;
+    const auto read = [&](std::string_view section, std::string_view key) {
+        return store.readSetting(section, key);
+    };
+    const bool start = encoding::readFlag(read(section::Prog, key::Start));
+    for (ui::OptionButton* option : {&o1, &o2, &op1, &op2}) option->setEnabled(start);
+    chStart.setValue(start ? ui::CheckState::Ticked : ui::CheckState::Cleared);
+    o1.setValue(encoding::readTruth(read(section::Prog, key::StartU1)));
+    o2.setValue(encoding::readTruth(read(section::Prog, key::StartU2)));
+    o1.setText(read(section::User1, key::Jmeno));
+    o2.setText(read(section::User2, key::Jmeno));
+    op1.setValue(encoding::readTruth(read(section::Prog, key::StartP1)));
+    op2.setValue(encoding::readTruth(read(section::Prog, key::StartP2)));
+    Frame1.setText(read(section::User1, key::Jmeno) + " (1)");
+    Frame2.setText(read(section::User2, key::Jmeno) + " (2)");
+    const auto flag = [&](std::string_view section, std::string_view key) {
+        return encoding::readFlag(read(section, key));
+    };
+    stav1.setText(flag(section::User1, key::Zap) ? "ZAPNUTO" : "VYPNUTO");
+    stav2.setText(flag(section::User2, key::Zap) ? "ZAPNUTO" : "VYPNUTO");
+    const auto yesNo = [&](ui::Label& label, std::string_view section, std::string_view key) {
+        label.setText(flag(section, key) ? "ANO" : "NE");
+    };
+    yesNo(temp1, section::User1, key::Temp);
+    yesNo(temp2, section::User2, key::Temp);
+    yesNo(start1, section::User1, key::Dok);
+    yesNo(start2, section::User2, key::Dok);
+    yesNo(int1, section::User1, key::Int);
+    yesNo(int2, section::User2, key::Int);
+    yesNo(kos1, section::User1, key::Kos);
+    yesNo(kos2, section::User2, key::Kos);
+    yesNo(dir1, section::User1, key::Dir);
+    dir1.setToolTip(read(section::User1, key::UserF));
+    yesNo(dir2, section::User2, key::Dir);
+    dir2.setToolTip(read(section::User2, key::UserF));
+    yesNo(exit1, section::User1, key::Exit);
+    yesNo(exit2, section::User2, key::Exit);
+    cmdSSave.setEnabled(false);  // last: whatever the filling above set off
+}
+
+void frmNastaveni::chStart_Click() {
+    const bool ticked = chStart.value() == ui::CheckState::Ticked;
+    for (ui::OptionButton* option : {&o1, &o2, &op1, &op2}) option->setEnabled(ticked);
+    cmdSSave.setEnabled(true);
+}
+
+void frmNastaveni::cmdSSave_Click() {
+    ui::Services& services = app().services();
+    const std::string programPath = startup::getProgramExePath(services.process, services.autostart);
+    const auto shortcutPath =
+        startup::getStartupShortcutPath(services.shell, handle(), services.autostart);
+    const bool enabled = chStart.value() == ui::CheckState::Ticked;
+    const std::array values{encoding::writeCheckState(chStart.value()),
+                            encoding::writeTruth(o1.value()), encoding::writeTruth(o2.value()),
+                            encoding::writeTruth(op1.value()), encoding::writeTruth(op2.value())};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // The entry stays as it was, so the logon run keeps matching what the store still says.
+        if (!services.store.writeSetting(schema::section::Prog, schema::kProgramSaveKeys[i],
+                                         values[i])) {
+            message("Nastavení programu se nepodařilo uložit, spouštění čištění zůstává beze "
+                    "změny.",
+                    ui::MessageIcon::Warning);
+            return;
+        }
+    }
+    switch (startup::updateStartupShortcut(services.autostart, enabled, o1.value(), o2.value(),
+                                           programPath, shortcutPath)) {
+        case startup::ShortcutOutcome::Done:
+            break;
+        case startup::ShortcutOutcome::NotCreated:
+            message(services.wording.entryNotCreated, ui::MessageIcon::Warning);
+            break;
+        case startup::ShortcutOutcome::NotRemoved:
+            message(services.wording.entryNotRemoved, ui::MessageIcon::Warning);
+            break;
+    }
+}
+
+void frmNastaveni::cmdC_Click(std::string_view profile) {
+    lblStr.setText(std::string(profile));
+    leadTo(FormId::frmUNaS);
+}
+
+}  // namespace smetko

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/window.h"
+
+namespace smetko {
+
+// The program settings window: whether and how a profile runs at logon (saved to "Prog" and
+// carried out by the Startup entry), and a summary of both profiles with the way to edit each.
+class frmNastaveni final : public ui::Window {
+  public:
+    explicit frmNastaveni(ui::Application& app);
+
+    void Form_Load() override;
+    void chStart_Click();
+    void cmdSSave_Click();
+    void cmdC_Click(std::string_view profile);
+
+    // Spuštění
+    ui::Frame Frame3;
+    ui::CheckBox chStart;
+    ui::OptionButton o1;
+    ui::OptionButton o2;
+    ui::Button cmdSSave;
+    ui::Frame Frame5;
+    ui::OptionButton op1;
+    ui::OptionButton op2;
+    // Vlastní čištění
+    ui::Label Label1;
+    ui::Line Line1;
+    ui::Line Line2;
+    ui::Frame Frame1;
+    ui::Label stav1, temp1, start1, int1, kos1, dir1, exit1;
+    ui::Button cmdC1;
+    ui::Frame Frame2;
+    ui::Label stav2, temp2, start2, int2, kos2, dir2, exit2;
+    ui::Button cmdC2;
+    ui::Button cmdOk;
+    ui::Button cmdHelp;
+    ui::Label lblStr;  // never shown: the profile the editor is to edit
+
+  private:
+    std::vector<std::unique_ptr<ui::Label>> rowCaptions_;
+};
+
+}  // namespace smetko

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "ui/application.h"
+#include "ui/folder_choice.h"
+#include "ui/window.h"
+
+namespace smetko {
+
+// The profile editor: one profile's name, steps, folder, "close after the run" and on/off. The
+// settings window names the profile ("User1" or "User2") in its hidden label lblStr just before
+// it opens the editor; every read and write goes to that section.
+class frmUNaS final : public ui::Window {
+  public:
+    explicit frmUNaS(ui::Application& app);
+
+    void Form_Load() override;
+    void cmdSave_Click();
+    const std::string& section() const { return section_; }
+
+    ui::Frame Frame1;
+    ui::Label Label1;
+    ui::TextBox txtJmeno;
+    ui::CheckBox ch1;
+    ui::CheckBox ch2;
+    ui::CheckBox ch3;
+    ui::CheckBox ch4;
+    ui::FolderChoice folder;  // ch5, txtDir, cmdDir
+    ui::CheckBox ch6;
+    ui::Frame Frame2;
+    ui::OptionButton z1;
+    ui::OptionButton z0;
+    ui::Button cmdStorno;
+    ui::Button cmdSave;
+    ui::Button cmdHelp;
+
+  private:
+    std::string section_;
+};
+
+}  // namespace smetko

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The texts that name what a cleaning step or the logon run is on each system. Windows keeps
+// the program's texts as they stand; on Linux a text that names Windows or its Start menu says
+// what the program really does there.
+namespace smetko::ui {
+
+struct Wording {
+    std::string recentDocumentsBox;  // check box of the recent-documents step
+    std::string internetCacheBox;    // check box of the cache step
+    std::string startAtLogonBox;     // frmNastaveni's chStart
+    std::string recentDocumentsRow;  // frmNastaveni's summary rows and their tool tips
+    std::string recentDocumentsTip;
+    std::string internetCacheRow;
+    std::string internetCacheTip;
+    std::string entryNotCreated;  // messages of frmNastaveni's save
+    std::string entryNotRemoved;
+};
+
+const Wording& windowsWording();
+const Wording& linuxWording();
+
+}  // namespace smetko::ui

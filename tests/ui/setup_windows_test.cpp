@@ -1,0 +1,487 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "support/system.h"
+#include "support/ui_fixture.h"
+#include "ui/frmMain.h"
+#include "ui/frmNaS.h"
+#include "ui/frmNastaveni.h"
+#include "ui/frmUNaS.h"
+
+namespace smetko {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ui::CheckState;
+constexpr CheckState kTicked = CheckState::Ticked;
+constexpr CheckState kCleared = CheckState::Cleared;
+
+class SetupWindowsTest : public ::testing::Test {
+  protected:
+    std::optional<FormId> openForm() const {
+        const ui::Window* window = program.only();
+        return window ? std::optional<FormId>(window->id()) : std::nullopt;
+    }
+    frmNaS& openQuickRun() {
+        program.app.open(FormId::frmNaS);
+        return program.form<frmNaS>(FormId::frmNaS);
+    }
+    frmNastaveni& openSettings() {
+        program.app.open(FormId::frmNastaveni);
+        return program.form<frmNastaveni>(FormId::frmNastaveni);
+    }
+    // The editor as the settings window opens it.
+    frmUNaS& openEditor(std::string_view profile) {
+        frmNastaveni& settings = openSettings();
+        ui::Button& button = profile == "User1" ? settings.cmdC1 : settings.cmdC2;
+        program.deliver([&] { button.click(); });
+        return program.form<frmUNaS>(FormId::frmUNaS);
+    }
+    void closeAll() {
+        std::vector<ui::Window*> open;
+        for (const auto& window : program.app.openWindows()) open.push_back(window.get());
+        program.deliver([&] {
+            for (ui::Window* window : open) program.app.close(*window);
+        });
+    }
+    void put(const char* section, const char* key, const std::string& value) {
+        program.store->writeSetting(section, key, value);
+    }
+    std::string folder(const char* name) {
+        const std::string path = program.sandbox.path(name);
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    // The Startup folder the shell reports, inside the sandbox.
+    std::string startupFolder() {
+        program.shell.startupPath = folder("Startup");
+        return *program.shell.startupPath;
+    }
+    std::string entryPath() {
+        return *program.shell.startupPath + test::kSeparator +
+               program.autostart->entryFileName();
+    }
+
+    test::HeadlessProgram program;
+};
+
+// --- The folder choice, on both windows that carry it ---------------------------------------
+
+TEST_F(SetupWindowsTest, EnableRuleFollowsEveryChangeOfTheBoxAndKeepsTheText) {
+    frmNaS& quick = openQuickRun();
+    ui::FolderChoice& choice = quick.folder;
+    EXPECT_FALSE(choice.txtDir.enabled());
+    EXPECT_FALSE(choice.cmdDir.enabled());
+    program.deliver([&] { choice.ch5.click(); });
+    EXPECT_TRUE(choice.txtDir.enabled());
+    EXPECT_TRUE(choice.cmdDir.enabled());
+    program.deliver([&] { choice.txtDir.type("/data/x"); });
+    program.deliver([&] { choice.ch5.setValue(kCleared); });  // set by the program
+    EXPECT_FALSE(choice.txtDir.enabled());
+    EXPECT_FALSE(choice.cmdDir.enabled());
+    EXPECT_EQ(choice.txtDir.text(), "/data/x");
+}
+
+TEST_F(SetupWindowsTest, BrowseStepPutsTheChosenFolderOrEmptiesTheChoice) {
+    const std::string ordinary = folder("Stažené");
+    struct Case {
+        const char* what;
+        std::optional<std::string> shellGives;
+        std::string text;
+        CheckState box;
+    };
+    const Case cases[] = {
+        {"ordinary folder", ordinary, ordinary + test::kSeparator, kTicked},
+        {"drive root", test::rootFolder(), test::rootFolder(), kTicked},
+        {"cancelled", std::string(), "", kCleared},
+        {"virtual item, no path", std::nullopt, "", kCleared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmNaS& quick = openQuickRun();
+        ui::FolderChoice& choice = quick.folder;
+        program.deliver([&] { choice.ch5.click(); });
+        program.shell.chosenFolder = ordinary;  // an earlier choice
+        program.deliver([&] { choice.cmdDir.click(); });
+        program.shell.chosenFolder = c.shellGives;
+        program.deliver([&] { choice.cmdDir.click(); });
+        EXPECT_EQ(choice.txtDir.text(), c.text);
+        EXPECT_EQ(choice.ch5.value(), c.box);
+        EXPECT_EQ(choice.txtDir.enabled(), c.box == kTicked);
+        EXPECT_EQ(choice.cmdDir.enabled(), c.box == kTicked);
+        program.deliver([&] { quick.cmdZpet.click(); });
+    }
+    EXPECT_EQ(program.shell.calls.back(), "browse Vyberte složku a stiskněte OK");
+}
+
+// The Dir rule, through "Start" of the quick-run window and "Uložit" of the editor.
+TEST_F(SetupWindowsTest, DirRuleGivesDirAndUserFolder) {
+    const std::string typed = folder("Typed");  // no final separator: kept as typed
+    struct Case {
+        bool ticked;
+        std::string text;
+        const char* dir;
+    };
+    const Case cases[] = {
+        {true, "", "0"},
+        {false, typed, "0"},
+        {true, typed, "1"},
+        {false, "", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + (c.ticked ? " ticked" : " clear"));
+        frmNaS& quick = openQuickRun();
+        if (c.ticked) program.deliver([&] { quick.folder.ch5.click(); });
+        quick.folder.txtDir.setText(c.text);
+        program.deliver([&] { quick.cmdStart.click(); });
+        EXPECT_EQ(program.store->readSetting("Temp", "Dir"), c.dir);
+        EXPECT_EQ(program.store->readSetting("Temp", "UserF"), c.text);
+
+        frmUNaS& editor = openEditor("User1");
+        editor.folder.ch5.setValue(c.ticked ? kTicked : kCleared);
+        editor.folder.txtDir.setText(c.text);
+        program.deliver([&] { editor.cmdSave.click(); });
+        EXPECT_EQ(program.store->readSetting("User1", "Dir"), c.dir);
+        EXPECT_EQ(program.store->readSetting("User1", "UserF"), c.text);
+        closeAll();
+        EXPECT_THAT(program.toolkit.messages, IsEmpty());
+    }
+}
+
+// A typed folder the selected-folder step would refuse is named, with the reason, before
+// anything is written; the window stays open.
+TEST_F(SetupWindowsTest, TypedFolderTheStepWouldRefuseIsToldAndNothingIsWritten) {
+    const std::string file = program.sandbox.path("soubor.txt");
+    std::ofstream(file) << "x";
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Stažené", "není celá cesta ke složce"},
+        {"   ", "není celá cesta ke složce"},
+        {program.sandbox.path("chybí"), "neexistuje"},
+        {file, "není složka"},
+        {test::rootFolder(), "kořenová složka disku"},
+        {test::homeFolder(), "domovská složka nebo ji obsahuje"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        program.toolkit.messages.clear();
+        program.recording.writes.clear();
+        frmNaS& quick = openQuickRun();
+        program.deliver([&] { quick.folder.ch5.click(); });
+        program.deliver([&] { quick.folder.txtDir.type(c.text); });
+        program.deliver([&] { quick.cmdStart.click(); });
+        frmUNaS& editor = openEditor("User2");
+        editor.folder.ch5.setValue(kTicked);
+        program.deliver([&] { editor.folder.txtDir.type(c.text); });
+        program.deliver([&] { editor.cmdSave.click(); });
+        ASSERT_EQ(program.toolkit.messages.size(), 2u);
+        for (const std::string& message : program.toolkit.messages) {
+            EXPECT_THAT(message, HasSubstr("Smetko (!): Vybranou složku nelze vyčistit: "));
+            EXPECT_THAT(message, HasSubstr(c.reason));
+        }
+        EXPECT_NE(program.find<frmNaS>(FormId::frmNaS), nullptr);
+        EXPECT_NE(program.find<frmUNaS>(FormId::frmUNaS), nullptr);
+        EXPECT_THAT(program.recording.writes, IsEmpty());
+        closeAll();
+    }
+}
+
+// --- Quick-run window ------------------------------------------------------------------------
+
+TEST_F(SetupWindowsTest, QuickRunOpensAsDesignedEveryTime) {
+    for (int opening = 0; opening < 2; ++opening) {
+        frmNaS& quick = openQuickRun();
+        EXPECT_EQ(quick.caption(), "Nastavení čištění");
+        for (ui::CheckBox* box : {&quick.ch1, &quick.ch2, &quick.ch3, &quick.ch4})
+            EXPECT_EQ(box->value(), kTicked);
+        EXPECT_EQ(quick.folder.ch5.value(), kCleared);
+        EXPECT_EQ(quick.folder.txtDir.text(), "");
+        EXPECT_FALSE(quick.folder.txtDir.enabled());
+        EXPECT_EQ(quick.initialFocus(), &quick.cmdZpet);
+        EXPECT_TRUE(quick.cmdStart.declared().bold);
+        std::vector<std::string> order;
+        for (ui::Control* control : quick.tabOrder()) order.push_back(control->name());
+        EXPECT_THAT(order, ElementsAre("cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir",
+                                       "cmdDir", "cmdStart", "cmdHelp"));
+        // Changed, then left with "Zpět": nothing is written.
+        program.deliver([&] { quick.ch1.click(); });
+        program.deliver([&] { quick.folder.ch5.click(); });
+        program.deliver([&] { quick.cmdZpet.click(); });
+        EXPECT_EQ(openForm(), FormId::frmMain);
+        program.deliver([&] { program.form<frmMain>(FormId::frmMain).cmdNaS.click(); });
+        program.deliver([&] { program.form<frmNaS>(FormId::frmNaS).closeBox(); });
+    }
+    EXPECT_THAT(program.recording.writes, IsEmpty());
+    EXPECT_EQ(program.toolkit.quits, 1) << "the close box of the only window ends the program";
+}
+
+TEST_F(SetupWindowsTest, StartWritesSixKeysInOrderNeverExitThenRuns) {
+    put("Temp", "Exit", "1");  // left by a profile run from the main window
+    frmNaS& quick = openQuickRun();
+    for (ui::CheckBox* box : {&quick.ch1, &quick.ch2, &quick.ch3, &quick.ch4})
+        program.deliver([&] { box->click(); });
+    program.deliver([&] { quick.cmdHelp.click(); });
+    EXPECT_EQ(openForm(), FormId::frmNaS);
+    program.deliver([&] { quick.cmdStart.click(); });
+    EXPECT_THAT(program.recording.writes,
+                ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0", "Temp/Kos=0",
+                            "Temp/Dir=0", "Temp/UserF="));
+    EXPECT_EQ(openForm(), FormId::frmGo);
+    EXPECT_EQ(program.store->readSetting("Temp", "Exit"), "1");
+    EXPECT_THAT(program.desktop.calls, ElementsAre("help /opt/smetko/help/index.html"));
+}
+
+TEST_F(SetupWindowsTest, QuickRunThatCannotWriteStartsNoRun) {
+    frmNaS& quick = openQuickRun();
+    program.recording.failAfter = 3;
+    program.deliver([&] { quick.cmdStart.click(); });
+    EXPECT_EQ(openForm(), FormId::frmNaS);
+    EXPECT_THAT(program.toolkit.messages,
+                ElementsAre("Smetko (!): Nastavení se nepodařilo uložit, čištění nebylo "
+                            "spuštěno."));
+}
+
+// --- Profile editor ---------------------------------------------------------------------------
+
+TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesItBack) {
+    const std::string kept = folder("Kept") + test::kSeparator;
+    struct Case {
+        const char* profile;
+        const char* suffix;
+        std::map<std::string, std::string> stored;
+        std::vector<CheckState> boxes;  // ch1..ch6
+        bool on;
+        std::vector<std::string> saved;  // in the order of the save
+    };
+    const Case cases[] = {
+        {"User1",
+         " (1)",
+         {{"Jmeno", "Týdenní úklid"}, {"Zap", "1"}, {"Temp", "0"}, {"Dok", "1"}, {"Int", "1"},
+          {"Kos", "0"}, {"Dir", "1"}, {"UserF", kept}, {"Exit", "1"}},
+         {kCleared, kTicked, kTicked, kCleared, kTicked, kTicked},
+         true,
+         {"Temp=0", "Dok=1", "Int=1", "Kos=0", "Exit=1", "Dir=1", "UserF=" + kept,
+          "Jmeno=Týdenní úklid", "Zap=1"}},
+        // Never saved: boxes cleared, "Vypnuto"; "Dir" 1 with no folder is saved as 0.
+        {"User2",
+         " (2)",
+         {{"Dir", "1"}, {"Zap", "0"}, {"Temp", "1"}},
+         {kTicked, kCleared, kCleared, kCleared, kTicked, kCleared},
+         false,
+         {"Temp=1", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        for (const auto& [key, value] : c.stored) put(c.profile, key.c_str(), value);
+        frmUNaS& editor = openEditor(c.profile);
+        EXPECT_EQ(editor.section(), c.profile);
+        EXPECT_EQ(editor.caption(), std::string("Nastavení čištění") + c.suffix);
+        const std::array boxes{&editor.ch1, &editor.ch2,        &editor.ch3,
+                               &editor.ch4, &editor.folder.ch5, &editor.ch6};
+        for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i]->value(), c.boxes[i]);
+        EXPECT_EQ(editor.folder.txtDir.enabled(), c.boxes[4] == kTicked);
+        EXPECT_EQ(editor.z1.value(), c.on);
+        EXPECT_EQ(editor.z0.value(), !c.on);
+        program.recording.writes.clear();
+        program.deliver([&] { editor.cmdSave.click(); });
+        std::vector<std::string> expected;
+        for (const std::string& write : c.saved) expected.push_back(c.profile + ("/" + write));
+        EXPECT_EQ(program.recording.writes, expected);
+        ASSERT_EQ(openForm(), FormId::frmNastaveni);
+        program.deliver([&] { program.form<frmNastaveni>(FormId::frmNastaveni).closeBox(); });
+    }
+}
+
+TEST_F(SetupWindowsTest, EditorNameIsLimitedToFifteenCharacters) {
+    put("User1", "Jmeno", "Úklid před odjezdem na hory");
+    frmUNaS& editor = openEditor("User1");
+    EXPECT_EQ(editor.txtJmeno.text(), "Úklid před odje");  // a longer stored name is cut
+    program.deliver([&] { editor.txtJmeno.type("Týdenní úklid"); });
+    EXPECT_EQ(editor.txtJmeno.text(), "Týdenní úklid");
+    program.deliver([&] { editor.txtJmeno.type("Čtvrteční úklid ráno"); });
+    EXPECT_EQ(editor.txtJmeno.text(), "Čtvrteční úklid");
+}
+
+TEST_F(SetupWindowsTest, EditorBackWritesNothingAndAFailedSaveKeepsWhatWasTyped) {
+    frmUNaS& editor = openEditor("User2");
+    program.deliver([&] { editor.txtJmeno.type("Večer"); });
+    program.deliver([&] { editor.ch1.click(); });
+    program.recording.failAfter = 4;
+    program.deliver([&] { editor.cmdSave.click(); });
+    EXPECT_EQ(openForm(), FormId::frmUNaS);
+    EXPECT_EQ(editor.txtJmeno.text(), "Večer");
+    EXPECT_EQ(editor.ch1.value(), kTicked);  // a profile never saved loads cleared
+    ASSERT_EQ(program.toolkit.messages.size(), 1u);
+    EXPECT_THAT(program.toolkit.messages[0],
+                HasSubstr("Smetko (!): Čištění se nepodařilo uložit."));
+    program.recording.failAfter = -1;
+    program.recording.writes.clear();
+    program.deliver([&] { editor.cmdStorno.click(); });
+    EXPECT_THAT(program.recording.writes, IsEmpty());
+    EXPECT_EQ(openForm(), FormId::frmNastaveni);
+}
+
+// --- Program settings window -----------------------------------------------------------------
+
+TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
+    struct Case {
+        const char *start, *u1, *u2, *p1, *p2;
+        bool ticked, o1, o2, op1, op2;
+    };
+    const Case cases[] = {
+        {"1", "True", "False", "False", "True", true, true, false, false, true},
+        {"0", "False", "True", "True", "False", false, false, true, true, false},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false, false, false},
+        {"1", "True", "True", "True", "True", true, false, true, false, true},
+        {"1", "False", "False", "ano", "False", true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        test::HeadlessProgram fresh;
+        const auto set = [&](const char* key, const char* value) {
+            if (value) fresh.store->writeSetting("Prog", key, value);
+        };
+        set("Start", c.start);
+        set("StartU1", c.u1);
+        set("StartU2", c.u2);
+        set("StartP1", c.p1);
+        set("StartP2", c.p2);
+        fresh.store->writeSetting("User1", "Jmeno", "Ráno");
+        fresh.store->writeSetting("User1", "Zap", "1");
+        fresh.store->writeSetting("User1", "Dir", "0");
+        fresh.store->writeSetting("User1", "UserF", "/data/stažené/");
+        fresh.store->writeSetting("User2", "Temp", "1");
+        fresh.store->writeSetting("User2", "Exit", "1");
+        fresh.app.open(FormId::frmNastaveni);
+        auto& settings = fresh.form<frmNastaveni>(FormId::frmNastaveni);
+        EXPECT_EQ(settings.chStart.value() == kTicked, c.ticked);
+        for (ui::OptionButton* option : {&settings.o1, &settings.o2, &settings.op1, &settings.op2})
+            EXPECT_EQ(option->enabled(), c.ticked);
+        EXPECT_EQ(settings.o1.value(), c.o1);
+        EXPECT_EQ(settings.o2.value(), c.o2);
+        EXPECT_EQ(settings.op1.value(), c.op1);
+        EXPECT_EQ(settings.op2.value(), c.op2);
+        EXPECT_FALSE(settings.cmdSSave.enabled());
+        EXPECT_EQ(settings.o1.text(), "Ráno");
+        EXPECT_EQ(settings.o2.text(), "");
+        EXPECT_EQ(settings.Frame1.text(), "Ráno (1)");
+        EXPECT_EQ(settings.Frame2.text(), " (2)");
+        std::vector<std::string> values;
+        for (ui::Label* label : {&settings.stav1, &settings.temp1, &settings.dir1,
+                                 &settings.exit1, &settings.stav2, &settings.temp2,
+                                 &settings.dir2, &settings.exit2})
+            values.push_back(label->text());
+        EXPECT_THAT(values, ElementsAre("ZAPNUTO", "NE", "NE", "NE", "VYPNUTO", "ANO", "NE", "ANO"));
+        EXPECT_EQ(settings.dir1.toolTip(), "/data/stažené/");
+        EXPECT_EQ(settings.dir2.toolTip(), "");
+        EXPECT_FALSE(settings.lblStr.visible());
+    }
+}
+
+TEST_F(SetupWindowsTest, OnlyTheStartBoxAndTheProfileButtonsEnableSave) {
+    put("Prog", "Start", "1");
+    put("Prog", "StartU1", "True");
+    put("Prog", "StartP1", "True");
+    frmNastaveni& settings = openSettings();
+    program.deliver([&] { settings.op2.click(); });
+    EXPECT_FALSE(settings.cmdSSave.enabled());
+    program.deliver([&] { settings.o2.click(); });
+    EXPECT_TRUE(settings.cmdSSave.enabled());
+    startupFolder();
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_THAT(program.recording.writes,
+                ElementsAre("Prog/Start=1", "Prog/StartU1=False", "Prog/StartU2=True",
+                            "Prog/StartP1=False", "Prog/StartP2=True"));
+    EXPECT_TRUE(std::filesystem::exists(entryPath()));
+    EXPECT_TRUE(settings.cmdSSave.enabled());
+    EXPECT_EQ(openForm(), FormId::frmNastaveni);
+
+    // Cleared: "Start" 0, the truth values still from the disabled buttons, the entry removed.
+    program.recording.writes.clear();
+    program.deliver([&] { settings.chStart.click(); });
+    EXPECT_FALSE(settings.o2.enabled());
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_THAT(program.recording.writes,
+                ElementsAre("Prog/Start=0", "Prog/StartU1=False", "Prog/StartU2=True",
+                            "Prog/StartP1=False", "Prog/StartP2=True"));
+    EXPECT_FALSE(std::filesystem::exists(entryPath()));
+    // Cleared again with no entry there: no change, no message.
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_THAT(program.toolkit.messages, IsEmpty());
+}
+
+TEST_F(SetupWindowsTest, SettingsSaveTellsEachFailure) {
+    const auto save = [&](bool tick, const std::function<void()>& prepare) {
+        test::HeadlessProgram& p = program;
+        p.toolkit.messages.clear();
+        p.recording.failAfter = -1;
+        p.app.open(FormId::frmNastaveni);
+        auto& settings = p.form<frmNastaveni>(FormId::frmNastaveni);
+        settings.chStart.setValue(tick ? kTicked : kCleared);
+        prepare();
+        p.deliver([&] { settings.cmdSSave_Click(); });
+        p.deliver([&] { settings.closeBox(); });
+        return p.toolkit.messages;
+    };
+    const ui::Wording& wording = program.services.wording;
+    // The store cannot be written: the entry is left as it was.
+    EXPECT_THAT(save(true,
+                     [&] {
+                         startupFolder();
+                         program.recording.failAfter = 2;
+                     }),
+                ElementsAre(HasSubstr("Nastavení programu se nepodařilo uložit")));
+    EXPECT_FALSE(std::filesystem::exists(entryPath()));
+    // No Startup folder from the shell: nothing created anywhere.
+    EXPECT_THAT(save(true, [&] { program.shell.startupPath.reset(); }),
+                ElementsAre("Smetko (!): " + wording.entryNotCreated));
+    // A file where the Startup folder should be: the entry cannot be written.
+    const std::string notAFolder = program.sandbox.path("Startup-file");
+    std::ofstream(notAFolder) << "x";
+    EXPECT_THAT(save(true, [&] { program.shell.startupPath = notAFolder; }),
+                ElementsAre("Smetko (!): " + wording.entryNotCreated));
+    EXPECT_TRUE(std::filesystem::is_regular_file(notAFolder));
+    // Something that cannot be removed stands where the entry is.
+    EXPECT_THAT(save(false,
+                     [&] {
+                         startupFolder();
+                         std::filesystem::create_directories(entryPath() + test::kSeparator +
+                                                             "x");
+                     }),
+                ElementsAre("Smetko (!): " + wording.entryNotRemoved));
+}
+
+// main → Nastavení → Nastavit → Uložit → Nastavení → OK → main, each window built afresh.
+TEST_F(SetupWindowsTest, WalkThroughTheSettingsAndBack) {
+    program.app.open(FormId::frmMain);
+    program.deliver([&] { program.form<frmMain>(FormId::frmMain).cmdSetup.click(); });
+    ASSERT_EQ(openForm(), FormId::frmNastaveni);
+    program.deliver([&] { program.form<frmNastaveni>(FormId::frmNastaveni).cmdC2.click(); });
+    ASSERT_EQ(openForm(), FormId::frmUNaS);
+    auto& editor = program.form<frmUNaS>(FormId::frmUNaS);
+    program.deliver([&] { editor.txtJmeno.type("Večerní"); });
+    program.deliver([&] { editor.z1.click(); });
+    program.deliver([&] { editor.cmdSave.click(); });
+    ASSERT_EQ(openForm(), FormId::frmNastaveni);
+    auto& settings = program.form<frmNastaveni>(FormId::frmNastaveni);
+    EXPECT_EQ(settings.Frame2.text(), "Večerní (2)");
+    EXPECT_EQ(settings.stav2.text(), "ZAPNUTO");
+    program.deliver([&] { settings.cmdOk.click(); });
+    ASSERT_EQ(openForm(), FormId::frmMain);
+    auto& main = program.form<frmMain>(FormId::frmMain);
+    EXPECT_EQ(main.cmdUs2.text(), "Večerní");
+    EXPECT_TRUE(main.cmdUs2.enabled());
+    EXPECT_EQ(program.toolkit.quits, 0);
+}
+
+}  // namespace
+}  // namespace smetko
