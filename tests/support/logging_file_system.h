@@ -53,14 +53,16 @@ class ShellLog final : public Shell {
         calls.push_back("empty bins " + std::to_string(owner));
     }
     void updateRecycleBinIcon() override { calls.push_back("update bin icon"); }
-    std::optional<std::string> browseForFolder(WindowHandle, const std::string& title) override {
+    std::optional<std::string> browseForFolder(WindowHandle owner,
+                                               const std::string& title) override {
         calls.push_back("browse " + title);
-        return chosenFolder;
+        return browseThrough ? browseThrough->browseForFolder(owner, title) : chosenFolder;
     }
 
     std::optional<std::string> cachePath;
     std::optional<std::string> startupPath;
     std::optional<std::string> chosenFolder = std::string();
+    Shell* browseThrough = nullptr;  // a real shell whose folder dialog answers instead
     std::vector<std::string> calls;
 };
 

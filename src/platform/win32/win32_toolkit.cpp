@@ -270,6 +270,7 @@ class Win32Host final : public ui::WindowHost {
             case ui::ControlKind::Timer:
                 break;
         }
+        if (startsGroup(control)) style |= WS_GROUP;
         const RECT r = pixelRect(control);
         const auto id = static_cast<UINT>(kFirstControlId + controls_.size());
         HWND child = CreateWindowExW(0, className, L"", style, r.left, r.top, r.right, r.bottom,
@@ -303,6 +304,20 @@ class Win32Host final : public ui::WindowHost {
         if (control.kind() == ui::ControlKind::StatusBar)
             setUpStatusBar(static_cast<ui::StatusBar&>(control), child);
         apply(control);
+    }
+
+    // The dialog manager's groups: each option group starts one, and so does the first
+    // focusable control after it. Tab then stops at a group's selected option, and the arrow
+    // keys move within the group.
+    bool startsGroup(const ui::Control& control) {
+        if (!control.focusable()) return false;
+        const auto* option = control.kind() == ui::ControlKind::OptionButton ? &control : nullptr;
+        const ui::Control* previous = lastFocusable_;
+        lastFocusable_ = &control;
+        const bool previousIsOption =
+            previous != nullptr && previous->kind() == ui::ControlKind::OptionButton;
+        if (option == nullptr) return previousIsOption;
+        return !previousIsOption || previous->declared().group != option->declared().group;
     }
 
     // A control's tool is added with its first tool tip and keeps it up to date after that.
@@ -499,6 +514,7 @@ class Win32Host final : public ui::WindowHost {
     std::vector<ui::Control*> controls_;
     std::map<ui::Control*, UINT_PTR> timerIds_;
     std::map<HWND, std::string> toolTips_;
+    const ui::Control* lastFocusable_ = nullptr;
     std::vector<HBRUSH> brushes_;
 };
 

@@ -28,7 +28,10 @@
 #include "support/tree.h"
 #include "support/ui_fixture.h"
 #include "ui/frmMain.h"
+#include "ui/frmNaS.h"
+#include "ui/frmNastaveni.h"
 #include "ui/frmSplash.h"
+#include "ui/frmUNaS.h"
 
 namespace smetko {
 namespace {
@@ -133,6 +136,104 @@ TEST(QtHost, CarriesEveryKindOfControl) {
     EXPECT_EQ(tail,
               (std::vector<std::string>{"o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"}));
     program.screenshot(FormId::frmNaS, "linux-controls.png");
+}
+
+// The setup windows on real widgets: size, caption, tab order, first focus, disabled controls.
+TEST(QtHost, SetupWindowsShowTheirDesign) {
+    struct Case {
+        FormId id;
+        const char* caption;
+        int width, height;
+        std::vector<std::string> tabOrder;
+        std::vector<std::string> disabled;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {FormId::frmNaS, "Nastavení čištění", 4095, 2940,
+         {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
+         {"txtDir", "cmdDir"}, "linux-frmNaS.png"},
+        {FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560,
+         {"chStart", "o1", "o2", "cmdSSave", "op1", "op2", "cmdC1", "cmdC2", "cmdOk", "cmdHelp"},
+         {"o1", "o2", "cmdSSave", "op1", "op2"}, "linux-frmNastaveni.png"},
+        {FormId::frmUNaS, "Nastavení čištění (1)", 4095, 4410,
+         {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
+          "cmdStorno", "cmdSave", "cmdHelp"},
+         {"txtDir", "cmdDir"}, "linux-frmUNaS.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formName(c.id));
+        QtProgram program;
+        program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
+        program.store->writeSetting("User1", "UserF", "/home/ona/Stažené/");
+        if (c.id == FormId::frmUNaS) {
+            program.app.open(FormId::frmNastaveni);
+            QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdC1"),
+                              Qt::LeftButton);
+        } else {
+            program.app.open(c.id);
+        }
+        QWidget* window = program.top(c.id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+        EXPECT_EQ(window->size(), QSize(QtToolkit::pixels(c.width), QtToolkit::pixels(c.height)));
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        auto* first = window->findChild<QWidget*>(QString::fromStdString(c.tabOrder.front()));
+        ASSERT_NE(first, nullptr);
+        std::vector<std::string> walked;
+        QWidget* at = first;
+        do {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->window() == window &&
+                !at->objectName().isEmpty())
+                walked.push_back(at->objectName().toStdString());
+            at = at->nextInFocusChain();
+        } while (at != first && walked.size() < 40);
+        EXPECT_EQ(walked, c.tabOrder);
+        for (const std::string& name : c.disabled)
+            EXPECT_FALSE(window->findChild<QWidget*>(QString::fromStdString(name))->isEnabled())
+                << name;
+        EXPECT_TRUE(first->hasFocus() || QApplication::focusWidget() == nullptr);
+        program.screenshot(c.id, c.screenshot);
+    }
+}
+
+// What the program sets after the window is built reaches the widgets, and the folder choice
+// takes its folder from the real dialog.
+TEST(QtHost, SetupWindowsFollowTheirModel) {
+    QtProgram program;
+    program.store->writeSetting("User2", "UserF", "/data/fotky/");
+    program.app.open(FormId::frmNastaveni);
+    EXPECT_EQ(program.widget<QLabel>(FormId::frmNastaveni, "dir2")->toolTip(), "/data/fotky/");
+    auto* start = program.widget<QCheckBox>(FormId::frmNastaveni, "chStart");
+    EXPECT_EQ(start->text(), "Spustit čištění po každém přihlášení");
+    QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(6, start->height() / 2));
+    EXPECT_TRUE(program.widget<QRadioButton>(FormId::frmNastaveni, "o2")->isEnabled());
+    EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNastaveni, "cmdSSave")->isEnabled());
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdOk"), Qt::LeftButton);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmMain, "cmdNaS"), Qt::LeftButton);
+    ASSERT_NE(program.top(FormId::frmNaS), nullptr);
+    EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNaS, "cmdStart")->font().bold());
+    EXPECT_EQ(program.widget<QCheckBox>(FormId::frmNaS, "ch2")->text(),
+              "Vymazat seznam naposledy použitých souborů");
+
+    // The real folder dialog behind the browse button.
+    LinuxShell shell(program.sandbox.path("no-mount-table"));
+    program.shell.browseThrough = &shell;
+    const std::string folder = program.sandbox.path("Stažené");
+    test::makeFolder(folder);
+    auto* ch5 = program.widget<QCheckBox>(FormId::frmNaS, "ch5");
+    QTest::mouseClick(ch5, Qt::LeftButton, {}, QPoint(6, ch5->height() / 2));
+    EXPECT_TRUE(program.widget<QLineEdit>(FormId::frmNaS, "txtDir")->isEnabled());
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->setDirectory(QString::fromStdString(folder));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    answer.start(20);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmNaS, "cmdDir"), Qt::LeftButton);
+    EXPECT_EQ(program.widget<QLineEdit>(FormId::frmNaS, "txtDir")->text().toStdString(),
+              folder + "/");
 }
 
 TEST(QtHost, RealClicksReachTheHandlers) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "cleaning/frmGo.h"
 #include "platform/win32/desktop_win32.h"
@@ -17,7 +18,10 @@
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
+#include "ui/frmNaS.h"
+#include "ui/frmNastaveni.h"
 #include "ui/frmSplash.h"
+#include "ui/frmUNaS.h"
 
 namespace smetko {
 namespace {
@@ -133,6 +137,123 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(panel));
     EXPECT_EQ(win32::utf8(panel), test::kToday);
     screenshot(window, "windows-frmMain.bmp");
+}
+
+// The setup windows on real controls: size, caption, tab order, first focus, disabled controls.
+TEST(Win32Host, SetupWindowsShowTheirDesign) {
+    struct Case {
+        FormId id;
+        const char* caption;
+        int width, height;
+        std::vector<std::string> tabOrder;
+        std::vector<std::string> disabled;
+        const char* screenshot;
+        // Tab stops at the selected option of a group; the arrow keys move within it.
+        std::vector<std::string> unselectedOptions = {};
+    };
+    const Case cases[] = {
+        {FormId::frmNaS, "Nastavení čištění", 4095, 2940,
+         {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
+         {"txtDir", "cmdDir"}, "windows-frmNaS.bmp"},
+        {FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560,
+         {"chStart", "o1", "o2", "cmdSSave", "op1", "op2", "cmdC1", "cmdC2", "cmdOk", "cmdHelp"},
+         {"o1", "o2", "cmdSSave", "op1", "op2"}, "windows-frmNastaveni.bmp"},
+        {FormId::frmUNaS, "Nastavení čištění (1)", 4095, 4410,
+         {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
+          "cmdStorno", "cmdSave", "cmdHelp"},
+         {"txtDir", "cmdDir"}, "windows-frmUNaS.bmp", {"z1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formName(c.id));
+        Win32Program program;
+        program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
+        program.store->writeSetting("User1", "UserF", "C:\\Data\\Stažené\\");
+        if (c.id == FormId::frmUNaS) {
+            program.app.open(FormId::frmNastaveni);
+            program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
+        } else {
+            program.app.open(c.id);
+        }
+        ui::Window* window = program.app.find(c.id);
+        ASSERT_NE(window, nullptr);
+        const HWND top = program.top(c.id);
+        EXPECT_EQ(textOf(top), c.caption);
+        RECT client{};
+        GetClientRect(top, &client);
+        EXPECT_EQ(client.right, Win32Toolkit::pixels(c.width));
+        EXPECT_EQ(client.bottom, Win32Toolkit::pixels(c.height));
+        EXPECT_FALSE(GetWindowLongW(top, GWL_STYLE) & WS_MAXIMIZEBOX);
+        std::map<HWND, std::string> names;
+        for (ui::Control* control : window->controls()) names[nativeOf(*control)] = control->name();
+        std::vector<std::string> enabledOrder;
+        for (const std::string& name : c.tabOrder) {
+            if (std::find(c.disabled.begin(), c.disabled.end(), name) == c.disabled.end() &&
+                std::find(c.unselectedOptions.begin(), c.unselectedOptions.end(), name) ==
+                    c.unselectedOptions.end())
+                enabledOrder.push_back(name);
+        }
+        std::vector<std::string> walked;
+        const HWND first = GetFocus();
+        HWND at = first;
+        do {
+            walked.push_back(names[at]);
+            at = GetNextDlgTabItem(top, at, FALSE);
+        } while (at != nullptr && at != first && walked.size() < 40);
+        EXPECT_EQ(walked, enabledOrder) << "first focus, then the Tab key's order";
+        for (const std::string& name : c.disabled) {
+            for (const auto& [hwnd, controlName] : names) {
+                if (controlName == name) EXPECT_FALSE(IsWindowEnabled(hwnd)) << name;
+            }
+        }
+        screenshot(top, c.screenshot);
+    }
+}
+
+// What the program sets after the window is built reaches the controls: the caption of the
+// editor, the folder's tool tip of the summary, the bold "Start", the enable rule.
+TEST(Win32Host, SetupWindowsFollowTheirModel) {
+    Win32Program program;
+    program.store->writeSetting("User2", "UserF", "D:\\Fotky\\");
+    program.app.open(FormId::frmNastaveni);
+    auto* settings = program.find<frmNastaveni>(FormId::frmNastaveni);
+    const HWND top = program.top(FormId::frmNastaveni);
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM found) {
+            wchar_t name[32] = {};
+            GetClassNameW(hwnd, name, 32);
+            if (std::wstring(name) == TOOLTIPS_CLASSW) *reinterpret_cast<HWND*>(found) = hwnd;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    ASSERT_NE(tips, nullptr);
+    wchar_t text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = top;
+    tool.uId = reinterpret_cast<UINT_PTR>(nativeOf(settings->dir2));
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(win32::utf8(text), "D:\\Fotky\\");
+    SendMessageW(nativeOf(settings->chStart), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(settings->o2)));
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(settings->cmdSSave)));
+
+    SendMessageW(nativeOf(settings->cmdOk), BM_CLICK, 0, 0);
+    program.find<frmMain>(FormId::frmMain)->cmdNaS.click();
+    auto* quick = program.find<frmNaS>(FormId::frmNaS);
+    ASSERT_NE(quick, nullptr);
+    LOGFONTW bold{}, plain{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(nativeOf(quick->cmdStart), WM_GETFONT, 0, 0)),
+               sizeof bold, &bold);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(nativeOf(quick->cmdZpet), WM_GETFONT, 0, 0)),
+               sizeof plain, &plain);
+    EXPECT_EQ(bold.lfWeight, FW_BOLD);
+    EXPECT_EQ(plain.lfWeight, FW_NORMAL);
+    SendMessageW(nativeOf(quick->folder.ch5), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.txtDir)));
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.cmdDir)));
 }
 
 TEST(Win32Host, CommonControlsSixAndTheDpiAreInForce) {
