@@ -61,7 +61,8 @@ struct Declaration {
     bool bold = false;           // "MS Sans Serif" 8.25 pt bold, Central European set
     std::optional<Color> color;  // text colour (labels) or line colour
     bool transparent = false;    // labels drawn over what lies beneath
-    bool centred = false;        // label text alignment
+    bool centred = false;        // label text alignment: centred,
+    bool rightAligned = false;   // or against the right edge (else the left)
     bool enabled = true;
     bool visible = true;
     bool handCursor = false;  // the pointer of a clickable label or picture

@@ -13,15 +13,23 @@ namespace {
 constexpr ui::Color kRed{192, 0, 0};
 constexpr ui::Color kGreen{0, 128, 0};
 
-// The summary frames: seven rows, each a caption and a value label after it.
-constexpr int kFrameWidth = 2895;
+// The summary frames: seven rows, each a caption at the left and its value against the right
+// edge. Only the state row has a long value ("ZAPNUTO") and its caption is short; the other
+// values are "ANO" or "NE", so their captions take the width.
+constexpr int kFrameWidth = 2925;
 constexpr int kFirstRowTop = 240;
 constexpr int kRowHeight = 240;
-constexpr int kValueLeft = 2070;
-constexpr int kValueWidth = 765;
+constexpr int kCaptionLeft = 90;
+constexpr int kValueRight = kFrameWidth - 90;
+constexpr int kStateValueLeft = 1440;
+constexpr int kValueLeft = 2430;
 
 int rowTop(int row) {
     return kFirstRowTop + row * kRowHeight;
+}
+
+int valueLeft(int row) {
+    return row == 0 ? kStateValueLeft : kValueLeft;
 }
 
 ui::WindowStyle settingsStyle() {
@@ -31,16 +39,17 @@ ui::WindowStyle settingsStyle() {
 ui::Declaration value(ui::Frame& frame, const char* name, int row, std::string toolTip) {
     return {.name = name,
             .parent = &frame,
-            .place = {kValueLeft, rowTop(row), kValueWidth, 225},
+            .place = {valueLeft(row), rowTop(row), kValueRight - valueLeft(row), 225},
             .toolTip = std::move(toolTip),
             .color = kGreen,
-            .transparent = true};
+            .transparent = true,
+            .rightAligned = true};
 }
 
 ui::Declaration profileButton(ui::Frame& frame, const char* name) {
     return {.name = name,
             .parent = &frame,
-            .place = {960, rowTop(7) + 60, 975, 330},
+            .place = {(kFrameWidth - 975) / 2, rowTop(7) + 60, 975, 330},
             .text = "Nastavit",
             .toolTip = "Nastavit toto čištění"};
 }
@@ -89,7 +98,7 @@ frmNastaveni::frmNastaveni(ui::Application& app)
       dir1(*this, value(Frame1, "dir1", 5, "")),
       exit1(*this, value(Frame1, "exit1", 6, "")),
       cmdC1(*this, profileButton(Frame1, "cmdC1")),
-      Frame2(*this, {.name = "Frame2", .place = {3000, 1680, kFrameWidth, 2340}}),
+      Frame2(*this, {.name = "Frame2", .place = {5895 - kFrameWidth, 1680, kFrameWidth, 2340}}),
       stav2(*this, value(Frame2, "stav2", 0, "Stav tohoto čištění (Zapnuto/Vypnuto)")),
       temp2(*this, value(Frame2, "temp2", 1, "Vymazání obsahu složky Temp")),
       start2(*this, value(Frame2, "start2", 2, app.services().wording.recentDocumentsTip)),
@@ -115,7 +124,8 @@ frmNastaveni::frmNastaveni(ui::Application& app)
             rowCaptions_.push_back(std::make_unique<ui::Label>(
                 *this, ui::Declaration{.name = "Label" + std::to_string(number++),
                                        .parent = frame,
-                                       .place = {120, rowTop(row), kValueLeft - 150, 225},
+                                       .place = {kCaptionLeft, rowTop(row),
+                                                 valueLeft(row) - kCaptionLeft - 15, 225},
                                        .text = captions[row],
                                        .transparent = true}));
         }

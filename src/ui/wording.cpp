@@ -21,11 +21,11 @@ const Wording& windowsWording() {
 
 const Wording& linuxWording() {
     static const Wording wording{
-        .recentDocumentsBox = "Vymazat seznam naposledy použitých souborů",
+        .recentDocumentsBox = "Vymazat seznam nedávných souborů",
         .internetCacheBox = "Vymazat mezipaměť programů",
         .startAtLogonBox = "Spustit čištění po každém přihlášení",
-        .recentDocumentsRow = "Naposledy použité soubory:",
-        .recentDocumentsTip = "Vymazání seznamu naposledy použitých souborů",
+        .recentDocumentsRow = "Nedávné soubory:",
+        .recentDocumentsTip = "Vymazání seznamu nedávných souborů",
         .internetCacheRow = "Mezipaměť programů:",
         .internetCacheTip = "Vymazání mezipaměti programů",
         .entryNotCreated = "Položku automatického spuštění se nepodařilo vytvořit, čištění se "

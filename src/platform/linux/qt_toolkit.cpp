@@ -239,6 +239,7 @@ class QtHost final : public ui::WindowHost {
                                               d.picture == ui::Picture::BlinkIcon));
                 }
                 if (d.centred) label->setAlignment(Qt::AlignCenter);
+                if (d.rightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 if (d.handCursor) label->setCursor(Qt::PointingHandCursor);
                 if (d.color) {
                     QPalette palette = label->palette();

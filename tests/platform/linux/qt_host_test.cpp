@@ -213,7 +213,7 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     ASSERT_NE(program.top(FormId::frmNaS), nullptr);
     EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNaS, "cmdStart")->font().bold());
     EXPECT_EQ(program.widget<QCheckBox>(FormId::frmNaS, "ch2")->text(),
-              "Vymazat seznam naposledy použitých souborů");
+              "Vymazat seznam nedávných souborů");
 
     // The real folder dialog behind the browse button.
     LinuxShell shell(program.sandbox.path("no-mount-table"));
