@@ -90,4 +90,13 @@ std::optional<std::string> FolderChoice::refusal(FileSystem& fileSystem) const {
            "\nZadejte jinou složku, nebo zrušte volbu „Vymazat obsah vybrané složky“.";
 }
 
+bool FolderChoice::confirmFolder() {
+    // Without a file-system object no step deletes anything, so there is nothing to refuse.
+    const auto fileSystem = window_.app().services().createFileSystem();
+    if (!fileSystem) return true;
+    const auto told = refusal(*fileSystem);
+    if (told) window_.message(*told, MessageIcon::Warning);
+    return !told;
+}
+
 }  // namespace smetko::ui

@@ -29,6 +29,10 @@ class FolderChoice {
     // clear, the text is empty, or the step may empty the folder.
     std::optional<std::string> refusal(FileSystem& fileSystem) const;
 
+    // Before a save: true when the folder may be saved; otherwise the user is told why the step
+    // would refuse it (the window stays as it is).
+    bool confirmFolder();
+
     CheckBox ch5;
     TextBox txtDir;
     Button cmdDir;

@@ -4,6 +4,7 @@
 
 #include "settings/encodings.h"
 #include "settings/schema.h"
+#include "settings/write_group.h"
 #include "ui/HTMLHelp.h"
 
 namespace smetko {
@@ -47,25 +48,17 @@ frmNaS::frmNaS(ui::Application& app)
 }
 
 void frmNaS::cmdStart_Click() {
-    ui::Services& services = app().services();
-    if (const auto fileSystem = services.createFileSystem()) {
-        if (const auto refusal = folder.refusal(*fileSystem)) {
-            message(*refusal, ui::MessageIcon::Warning);
-            return;
-        }
-    }
+    if (!folder.confirmFolder()) return;
     using encoding::writeCheckState;
     const std::array values{writeCheckState(ch1.value()), writeCheckState(ch2.value()),
                             writeCheckState(ch3.value()), writeCheckState(ch4.value()),
                             folder.dirValue(),            folder.userFolderValue()};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // A run from a half-written working section would clean what an earlier run set up.
-        if (!services.store.writeSetting(schema::section::Temp, schema::kQuickRunKeys[i],
-                                         values[i])) {
-            message("Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",
-                    ui::MessageIcon::Warning);
-            return;
-        }
+    // A run from a half-written working section would clean what an earlier run set up.
+    if (!writeGroup(app().services().store, schema::section::Temp, schema::kQuickRunKeys,
+                    values)) {
+        message("Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",
+                ui::MessageIcon::Warning);
+        return;
     }
     leadTo(FormId::frmGo);
 }

@@ -4,6 +4,7 @@
 
 #include "settings/encodings.h"
 #include "settings/schema.h"
+#include "settings/write_group.h"
 #include "startup/startup_shortcut.h"
 #include "ui/HTMLHelp.h"
 
@@ -207,15 +208,11 @@ void frmNastaveni::cmdSSave_Click() {
     const std::array values{encoding::writeCheckState(chStart.value()),
                             encoding::writeTruth(o1.value()), encoding::writeTruth(o2.value()),
                             encoding::writeTruth(op1.value()), encoding::writeTruth(op2.value())};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // The entry stays as it was, so the logon run keeps matching what the store still says.
-        if (!services.store.writeSetting(schema::section::Prog, schema::kProgramSaveKeys[i],
-                                         values[i])) {
-            message("Nastavení programu se nepodařilo uložit, spouštění čištění zůstává beze "
-                    "změny.",
-                    ui::MessageIcon::Warning);
-            return;
-        }
+    // The entry stays as it was, so the logon run keeps matching what the store still says.
+    if (!writeGroup(services.store, schema::section::Prog, schema::kProgramSaveKeys, values)) {
+        message("Nastavení programu se nepodařilo uložit, spouštění čištění zůstává beze změny.",
+                ui::MessageIcon::Warning);
+        return;
     }
     switch (startup::updateStartupShortcut(services.autostart, enabled, o1.value(), o2.value(),
                                            programPath, shortcutPath)) {

@@ -4,6 +4,7 @@
 
 #include "settings/encodings.h"
 #include "settings/schema.h"
+#include "settings/write_group.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmNastaveni.h"
 
@@ -82,13 +83,7 @@ void frmUNaS::Form_Load() {
 }
 
 void frmUNaS::cmdSave_Click() {
-    ui::Services& services = app().services();
-    if (const auto fileSystem = services.createFileSystem()) {
-        if (const auto refusal = folder.refusal(*fileSystem)) {
-            message(*refusal, ui::MessageIcon::Warning);
-            return;
-        }
-    }
+    if (!folder.confirmFolder()) return;
     using encoding::writeCheckState;
     const std::array values{writeCheckState(ch1.value()),
                             writeCheckState(ch2.value()),
@@ -99,13 +94,11 @@ void frmUNaS::cmdSave_Click() {
                             folder.userFolderValue(),
                             txtJmeno.text(),
                             encoding::writeFlag(z1.value())};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!services.store.writeSetting(section_, schema::kProfileSaveKeys[i], values[i])) {
-            message("Čištění se nepodařilo uložit. Zkontrolujte, zda lze zapisovat do nastavení, "
-                    "a zkuste to znovu.",
-                    ui::MessageIcon::Warning);
-            return;
-        }
+    if (!writeGroup(app().services().store, section_, schema::kProfileSaveKeys, values)) {
+        message("Čištění se nepodařilo uložit. Zkontrolujte, zda lze zapisovat do nastavení, "
+                "a zkuste to znovu.",
+                ui::MessageIcon::Warning);
+        return;
     }
     leadTo(FormId::frmNastaveni);
 }

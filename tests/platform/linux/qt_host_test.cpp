@@ -25,6 +25,7 @@
 #include "platform/linux/qt_toolkit.h"
 #include "platform/linux/shell_linux.h"
 #include "support/sampler_window.h"
+#include "support/setup_window_designs.h"
 #include "support/tree.h"
 #include "support/ui_fixture.h"
 #include "ui/frmMain.h"
@@ -140,27 +141,7 @@ TEST(QtHost, CarriesEveryKindOfControl) {
 
 // The setup windows on real widgets: size, caption, tab order, first focus, disabled controls.
 TEST(QtHost, SetupWindowsShowTheirDesign) {
-    struct Case {
-        FormId id;
-        const char* caption;
-        int width, height;
-        std::vector<std::string> tabOrder;
-        std::vector<std::string> disabled;
-        const char* screenshot;
-    };
-    const Case cases[] = {
-        {FormId::frmNaS, "Nastavení čištění", 4095, 2940,
-         {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
-         {"txtDir", "cmdDir"}, "linux-frmNaS.png"},
-        {FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560,
-         {"chStart", "o1", "o2", "cmdSSave", "op1", "op2", "cmdC1", "cmdC2", "cmdOk", "cmdHelp"},
-         {"o1", "o2", "cmdSSave", "op1", "op2"}, "linux-frmNastaveni.png"},
-        {FormId::frmUNaS, "Nastavení čištění (1)", 4095, 4410,
-         {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
-          "cmdStorno", "cmdSave", "cmdHelp"},
-         {"txtDir", "cmdDir"}, "linux-frmUNaS.png"},
-    };
-    for (const Case& c : cases) {
+    for (const test::SetupWindowDesign& c : test::setupWindowDesigns()) {
         SCOPED_TRACE(formName(c.id));
         QtProgram program;
         program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
@@ -192,7 +173,7 @@ TEST(QtHost, SetupWindowsShowTheirDesign) {
             EXPECT_FALSE(window->findChild<QWidget*>(QString::fromStdString(name))->isEnabled())
                 << name;
         EXPECT_TRUE(first->hasFocus() || QApplication::focusWidget() == nullptr);
-        program.screenshot(c.id, c.screenshot);
+        program.screenshot(c.id, ("linux-" + std::string(formName(c.id)) + ".png").c_str());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
 #include "support/sampler_window.h"
+#include "support/setup_window_designs.h"
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
@@ -141,29 +142,7 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
 
 // The setup windows on real controls: size, caption, tab order, first focus, disabled controls.
 TEST(Win32Host, SetupWindowsShowTheirDesign) {
-    struct Case {
-        FormId id;
-        const char* caption;
-        int width, height;
-        std::vector<std::string> tabOrder;
-        std::vector<std::string> disabled;
-        const char* screenshot;
-        // Tab stops at the selected option of a group; the arrow keys move within it.
-        std::vector<std::string> unselectedOptions = {};
-    };
-    const Case cases[] = {
-        {FormId::frmNaS, "Nastavení čištění", 4095, 2940,
-         {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
-         {"txtDir", "cmdDir"}, "windows-frmNaS.bmp"},
-        {FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560,
-         {"chStart", "o1", "o2", "cmdSSave", "op1", "op2", "cmdC1", "cmdC2", "cmdOk", "cmdHelp"},
-         {"o1", "o2", "cmdSSave", "op1", "op2"}, "windows-frmNastaveni.bmp"},
-        {FormId::frmUNaS, "Nastavení čištění (1)", 4095, 4410,
-         {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
-          "cmdStorno", "cmdSave", "cmdHelp"},
-         {"txtDir", "cmdDir"}, "windows-frmUNaS.bmp", {"z1"}},
-    };
-    for (const Case& c : cases) {
+    for (const test::SetupWindowDesign& c : test::setupWindowDesigns()) {
         SCOPED_TRACE(formName(c.id));
         Win32Program program;
         program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
@@ -205,7 +184,7 @@ TEST(Win32Host, SetupWindowsShowTheirDesign) {
                 if (controlName == name) EXPECT_FALSE(IsWindowEnabled(hwnd)) << name;
             }
         }
-        screenshot(top, c.screenshot);
+        screenshot(top, ("windows-" + std::string(formName(c.id)) + ".bmp").c_str());
     }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/forms.h"
+
+namespace smetko::test {
+
+// What each setup window shows when it opens, on either real host.
+struct SetupWindowDesign {
+    FormId id;
+    const char* caption;
+    int width, height;  // inside size, twips
+    std::vector<std::string> tabOrder;
+    std::vector<std::string> disabled;
+    // Unselected options of a group that has a selected one: the Tab key of a Windows dialog
+    // stops only at the selected one, and the arrow keys move within the group.
+    std::vector<std::string> unselectedOptions;
+};
+
+// frmUNaS is opened for profile 1, as the settings window's first "Nastavit" opens it.
+inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
+    static const std::vector<SetupWindowDesign> designs{
+        {FormId::frmNaS,
+         "Nastavení čištění",
+         4095,
+         2940,
+         {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
+         {"txtDir", "cmdDir"},
+         {}},
+        {FormId::frmNastaveni,
+         "Smetko - Nastavení programu",
+         5895,
+         4560,
+         {"chStart", "o1", "o2", "cmdSSave", "op1", "op2", "cmdC1", "cmdC2", "cmdOk", "cmdHelp"},
+         {"o1", "o2", "cmdSSave", "op1", "op2"},
+         {}},
+        {FormId::frmUNaS,
+         "Nastavení čištění (1)",
+         4095,
+         4410,
+         {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
+          "cmdStorno", "cmdSave", "cmdHelp"},
+         {"txtDir", "cmdDir"},
+         {"z1"}},
+    };
+    return designs;
+}
+
+}  // namespace smetko::test
