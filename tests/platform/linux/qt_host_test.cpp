@@ -172,7 +172,7 @@ TEST(QtHost, SetupWindowsShowTheirDesign) {
         for (const std::string& name : c.disabled)
             EXPECT_FALSE(window->findChild<QWidget*>(QString::fromStdString(name))->isEnabled())
                 << name;
-        EXPECT_TRUE(first->hasFocus() || QApplication::focusWidget() == nullptr);
+        EXPECT_EQ(window->focusWidget(), first) << "the first focus, also in a window not active";
         program.screenshot(c.id, ("linux-" + std::string(formName(c.id)) + ".png").c_str());
     }
 }
