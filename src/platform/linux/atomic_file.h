@@ -5,8 +5,9 @@
 
 namespace smetko {
 
-// Writes the content beside the file (mode 0600), flushes it and renames it over the file, so
-// that a kill leaves the old or the new one; a link in its place is replaced, never followed.
+// Writes the content into a new file of its own name beside the file (mode 0600, made with
+// O_EXCL), flushes it and renames it over the file, so that a kill leaves the old or the new
+// one; a link in its place is replaced, never followed.
 // False when the new file could not be written or put in place (nothing is left beside it).
 bool replaceFile(const std::string& path, std::string_view content);
 

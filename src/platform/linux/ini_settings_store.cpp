@@ -1,20 +1,28 @@
 #include "platform/linux/ini_settings_store.h"
 
-#include <QSettings>
-#include <QString>
-#include <QVariant>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/ini_format.h"
 
 namespace smetko {
 namespace {
 
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString address(std::string_view section, std::string_view key) {
-    return qt(section) + QLatin1Char('/') + qt(key);
+// Makes the folder and the missing folders above it (mode 0700, as for the XDG folders).
+bool makeFolders(const std::string& folder) {
+    struct stat data {};
+    if (folder.empty()) return false;
+    if (stat(folder.c_str(), &data) == 0) return S_ISDIR(data.st_mode);
+    const std::size_t cut = folder.find_last_of('/');
+    if (cut != std::string::npos && cut > 0 && !makeFolders(folder.substr(0, cut))) return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -25,33 +33,62 @@ std::string IniSettingsStore::defaultPath() {
     return linux_env::configHome() + "/Smetko/Smetko.ini";
 }
 
+std::optional<std::string> IniSettingsStore::contents(const std::string& path) const {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::string();
+        return std::nullopt;
+    }
+    struct stat data {};
+    std::optional<std::string> text;
+    if (fstat(fd, &data) == 0 && S_ISREG(data.st_mode)) {
+        text.emplace();
+        char buffer[65536];
+        while (text->size() < kMaximumSize) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            text->append(buffer, static_cast<std::size_t>(got));
+        }
+        if (text->size() > kMaximumSize) {
+            // Damaged: what its first MiB holds, up to the last whole line.
+            text->resize(kMaximumSize);
+            text->resize(text->find_last_of('\n') == std::string::npos ? 0
+                                                                         : text->find_last_of('\n'));
+        }
+    }
+    close(fd);
+    return text;
+}
+
 std::string IniSettingsStore::readSetting(std::string_view section, std::string_view key) {
-    const QSettings file(QString::fromStdString(path_), QSettings::IniFormat);
-    const QVariant value = file.value(address(section, key));
-    // Anything the program does not write itself (lists, byte arrays) reads as "".
-    if (value.typeId() != QMetaType::QString) return {};
-    return value.toString().toStdString();
+    const auto text = contents(path_);
+    if (!text) return {};
+    const ini::Document document = ini::parse(*text);
+    const std::string* raw = document.find(section, key);
+    if (raw == nullptr) return {};
+    return ini::decodeText(*raw).value_or(std::string());
 }
 
 bool IniSettingsStore::writeSetting(std::string_view section, std::string_view key,
                                     std::string_view value) {
-    QSettings file(QString::fromStdString(path_), QSettings::IniFormat);
-    if (!file.isWritable()) return false;
-    const QString name = address(section, key);
-    const QVariant before = file.value(name);
-    file.setValue(name, qt(value));
-    file.sync();
-    // FormatError only says that a damaged file was read (what could be read is kept, and the
-    // file is rewritten clean); AccessError is a write that did not happen.
-    if (file.status() != QSettings::AccessError) return true;
-    // QSettings keeps unsaved changes in a per-process cache of the file, where the next reader
-    // would see them and the next successful sync would write them. Put the old value back.
-    if (before.isValid()) {
-        file.setValue(name, before);
-    } else {
-        file.remove(name);
+    // A settings file that is a link is written where the link leads, so the link stays.
+    std::string target = path_;
+    struct stat data {};
+    if (lstat(path_.c_str(), &data) == 0 && S_ISLNK(data.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path_.c_str(), resolved) == nullptr) return false;
+        target = resolved;
     }
-    return false;
+    const std::size_t cut = target.find_last_of('/');
+    if (cut == std::string::npos || !makeFolders(cut == 0 ? "/" : target.substr(0, cut)))
+        return false;
+    const auto text = contents(target);
+    if (!text) return false;
+    ini::Document document = ini::parse(*text);
+    document.set(section, key, ini::encodeText(value));
+    return replaceFile(target, ini::serialise(document));
 }
 
 }  // namespace smetko
