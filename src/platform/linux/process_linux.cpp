@@ -3,10 +3,16 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 
@@ -14,33 +20,86 @@
 
 namespace smetko {
 
-LinuxProcess::LinuxProcess(std::vector<std::string> arguments, std::string lockFolder)
-    : arguments_(std::move(arguments)), lockFolder_(std::move(lockFolder)) {}
+LinuxProcess::LinuxProcess(std::vector<std::string> arguments,
+                           std::vector<std::string> lockFolders)
+    : arguments_(std::move(arguments)), lockFolders_(std::move(lockFolders)) {}
 
 LinuxProcess::~LinuxProcess() {
     if (lockFd_ >= 0) close(lockFd_);
+    if (socketFd_ >= 0) close(socketFd_);
 }
 
-std::string LinuxProcess::defaultLockFolder() {
-    std::string folder = linux_env::runtimeDir();
-    return folder.empty() ? linux_env::configHome() + "/Smetko" : folder;
+std::vector<std::string> LinuxProcess::defaultLockFolders() {
+    std::vector<std::string> folders;
+    if (std::string runtime = linux_env::runtimeDir(); !runtime.empty()) folders.push_back(runtime);
+    folders.push_back(linux_env::configHome() + "/Smetko");
+    return folders;
+}
+
+LinuxProcess::FileLock LinuxProcess::takeFileLock() {
+    for (const std::string& folder : lockFolders_) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        const std::string path = folder + "/smetko.lock";
+        // Read access is enough for flock(), so a lock file in a read-only folder still serves.
+        const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                            0600);
+        if (fd < 0) continue;
+        struct stat data {};
+        // Only the user's own regular file: one another user made could be held by anyone.
+        if (fstat(fd, &data) != 0 || !S_ISREG(data.st_mode) || data.st_uid != geteuid()) {
+            close(fd);
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockFd_ = fd;
+            return FileLock::Held;
+        }
+        const bool elsewhere = errno == EWOULDBLOCK;
+        close(fd);
+        if (elsewhere) return FileLock::Elsewhere;
+    }
+    return FileLock::Unknown;
+}
+
+bool LinuxProcess::takeSocket() {
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const std::string settings = lockFolders_.empty() ? std::string() : lockFolders_.back();
+    const std::string name = "smetko-" + std::to_string(geteuid()) + "-" +
+                             std::to_string(std::hash<std::string>{}(settings));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // Abstract namespace: the name starts with a NUL and no file stands for it.
+    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::min(name.size(), sizeof address.sun_path - 1));
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        close(fd);
+        return false;
+    }
+    socketFd_ = fd;
+    return true;
 }
 
 bool LinuxProcess::earlierInstanceRunning() {
-    if (lockFd_ >= 0) return false;
-    std::error_code ignored;
-    std::filesystem::create_directories(lockFolder_, ignored);
-    const std::string path = lockFolder_ + "/smetko.lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // Without a lock file nothing can be told about other instances; this one goes on.
-    if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool heldElsewhere = errno == EWOULDBLOCK;
-        close(fd);
-        return heldElsewhere;
+    if (first_) return false;
+    const bool socket = takeSocket();
+    switch (takeFileLock()) {
+        case FileLock::Held:
+            first_ = true;
+            break;
+        case FileLock::Elsewhere:
+            break;
+        case FileLock::Unknown:
+            first_ = socket;  // without a file to tell, the socket does; with neither: end
+            break;
     }
-    lockFd_ = fd;
-    return false;
+    if (!first_) {
+        if (socketFd_ >= 0) close(socketFd_);
+        socketFd_ = -1;
+    }
+    return !first_;
 }
 
 std::string LinuxProcess::argumentText() {
