@@ -42,6 +42,9 @@ enum class FolderRefusal {
     NotAFolder,  // names a file or another item
     Root,        // the root of a drive or file system
     Home,        // the user's home folder or a folder holding it
+    NoHome,      // no home folder is known, so none can be kept safe
+    System,      // a folder of the system's kernel or devices (/proc, /sys, /dev, \\.\)
+    Settings,    // a folder holding the program's settings file
 };
 
 // The outcome of checking a folder to empty: the folder's full path ending in the separator, or
@@ -82,8 +85,10 @@ class FileSystem {
 
     // Whether a cleaning step may empty the folder named by a text from the user or the system:
     // refused when the text is empty or relative, names nothing or not a folder, or names the
-    // root of a drive or file system, the user's home folder or a folder holding it. Links are
-    // resolved; the resolved path is the one given back.
+    // root of a drive or file system, the user's home folder or a folder holding it (or no home
+    // folder is known), a folder of the kernel's or the devices' file systems, or a folder
+    // holding the program's settings file. Links are resolved; the resolved path is the one
+    // given back.
     virtual FolderCheck checkFolderToEmpty(std::string_view text) = 0;
 
     // The accepted folder's full path ending in the separator, or nullopt when refused.

@@ -24,6 +24,12 @@ std::string refusalReason(FolderRefusal refusal, const std::string& text) {
             return quoted + " je kořenová složka disku.";
         case FolderRefusal::Home:
             return quoted + " je vaše domovská složka nebo ji obsahuje.";
+        case FolderRefusal::NoHome:
+            return "není známa vaše domovská složka, a tak ji nelze ochránit.";
+        case FolderRefusal::System:
+            return quoted + " je složka systému nebo zařízení.";
+        case FolderRefusal::Settings:
+            return quoted + " obsahuje nastavení programu Smetko.";
         case FolderRefusal::None:
             break;
     }

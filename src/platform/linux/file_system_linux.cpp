@@ -56,6 +56,24 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// File systems of the kernel and of devices: nothing in them is the user's temporary data, and
+// as root a walk through /dev or /sys would try to delete device nodes and kernel objects.
+constexpr const char* kKernelFileSystems[] = {
+    "proc",   "sysfs",     "devtmpfs", "devpts",  "cgroup",     "cgroup2",    "securityfs",
+    "debugfs", "tracefs",  "pstore",   "bpf",     "fusectl",    "configfs",   "hugetlbfs",
+    "mqueue", "binfmt_misc", "efivarfs", "nsfs",  "rpc_pipefs", "selinuxfs", "autofs",
+};
+
+// The listing's type of an item from what fstatat says of it.
+unsigned char typeOf(mode_t mode) {
+    return S_ISDIR(mode)    ? DT_DIR
+           : S_ISLNK(mode)  ? DT_LNK
+           : S_ISSOCK(mode) ? DT_SOCK
+           : S_ISFIFO(mode) ? DT_FIFO
+           : S_ISREG(mode)  ? DT_REG
+                            : DT_UNKNOWN;
+}
+
 std::string resolved(const std::string& path) {
     char buffer[PATH_MAX];
     return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
@@ -130,7 +148,7 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
                 allGone = false;
                 continue;
             }
-            type = S_ISDIR(item.st_mode) ? DT_DIR : DT_REG;
+            type = typeOf(item.st_mode);
         }
         const bool gone = type == DT_DIR
                               ? removeFolder(folder, entry->d_name, rules)
@@ -357,7 +375,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if (type == DT_UNKNOWN) {
             struct stat data {};
             if (fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(data.st_mode) ? DT_DIR : DT_REG;
+            type = typeOf(data.st_mode);
         }
         if ((type == DT_DIR) != folders) continue;
         any = true;
@@ -389,10 +407,7 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
     } else {
         struct stat item {};
         if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        type = S_ISDIR(item.st_mode)    ? DT_DIR
-               : S_ISSOCK(item.st_mode) ? DT_SOCK
-               : S_ISFIFO(item.st_mode) ? DT_FIFO
-                                        : DT_REG;
+        type = typeOf(item.st_mode);
         inode = item.st_ino;
     }
     if ((type == DT_DIR) != folders) return false;
@@ -420,10 +435,42 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {
     if (folder.empty() || stat(folder.c_str(), &data) != 0) return {.refusal = FolderRefusal::Missing};
     if (!S_ISDIR(data.st_mode)) return {.refusal = FolderRefusal::NotAFolder};
     if (folder == "/") return {.refusal = FolderRefusal::Root};
+    const auto holds = [&folder](const std::string& inner) {
+        return !inner.empty() && (inner == folder || inner.starts_with(folder + "/"));
+    };
     const std::string home = resolved(linux_env::home());
-    if (!home.empty() && (home == folder || home.starts_with(folder + "/")))
-        return {.refusal = FolderRefusal::Home};
+    if (home.empty()) return {.refusal = FolderRefusal::NoHome};
+    if (holds(home)) return {.refusal = FolderRefusal::Home};
+    if (onKernelFileSystem(folder)) return {.refusal = FolderRefusal::System};
+    const std::string config = linux_env::configHome();
+    if (!config.empty() && holds(resolved(config + "/Smetko")))
+        return {.refusal = FolderRefusal::Settings};
     return {.path = folder + "/"};
+}
+
+bool LinuxFileSystem::onKernelFileSystem(const std::string& folder) const {
+    struct statx data {};
+    if (statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_MNT_ID, &data) != 0 ||
+        (data.stx_mask & STATX_MNT_ID) == 0) {
+        return false;
+    }
+    // "id parent major:minor root mount-point options [optional fields] - type ..."
+    std::FILE* table = std::fopen((procRoot_ + "/self/mountinfo").c_str(), "re");
+    if (table == nullptr) return false;
+    bool kernel = false;
+    char line[8192];
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+        unsigned long long id = 0;
+        if (std::sscanf(line, "%llu", &id) != 1 || id != data.stx_mnt_id) continue;
+        const char* separator = std::strstr(line, " - ");
+        char type[64] = {};
+        if (separator != nullptr && std::sscanf(separator + 3, "%63s", type) == 1) {
+            for (const char* name : kKernelFileSystems) kernel = kernel || std::strcmp(type, name) == 0;
+        }
+        break;
+    }
+    std::fclose(table);
+    return kernel;
 }
 
 }  // namespace smetko

@@ -78,6 +78,7 @@ class LinuxFileSystem final : public FileSystem {
     bool deleteOne(std::string_view folderPath, const char* name, const std::string& path,
                    bool folders, const Rules& rules);
     bool isTemporary(std::string_view folderPath, const FolderIdentity& folder) const;
+    bool onKernelFileSystem(const std::string& folder) const;
     void forgetParent();
 
     std::string procRoot_;

@@ -30,7 +30,10 @@ bool makeFolders(const std::string& folder) {
 IniSettingsStore::IniSettingsStore(std::string filePath) : path_(std::move(filePath)) {}
 
 std::string IniSettingsStore::defaultPath() {
-    return linux_env::configHome() + "/Smetko/Smetko.ini";
+    // Without a configuration folder there is no place for settings: they read empty and are
+    // never written to the root.
+    const std::string config = linux_env::configHome();
+    return config.empty() ? std::string() : config + "/Smetko/Smetko.ini";
 }
 
 std::optional<std::string> IniSettingsStore::contents(const std::string& path) const {

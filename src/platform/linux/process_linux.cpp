@@ -32,7 +32,8 @@ LinuxProcess::~LinuxProcess() {
 std::vector<std::string> LinuxProcess::defaultLockFolders() {
     std::vector<std::string> folders;
     if (std::string runtime = linux_env::runtimeDir(); !runtime.empty()) folders.push_back(runtime);
-    folders.push_back(linux_env::configHome() + "/Smetko");
+    if (std::string config = linux_env::configHome(); !config.empty())
+        folders.push_back(config + "/Smetko");
     return folders;
 }
 

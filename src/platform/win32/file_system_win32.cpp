@@ -34,6 +34,18 @@ std::wstring systemForm(std::wstring path) {
     return {};
 }
 
+// A path into the device namespace rather than onto a drive: "\\.\..." and every "\\?\..." but
+// "\\?\X:\..." and "\\?\UNC\...".
+bool isDevicePath(std::wstring path) {
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    if (path.starts_with(L"\\\\.\\")) return true;
+    if (!path.starts_with(L"\\\\?\\")) return false;
+    const std::wstring rest = path.substr(4);
+    return !isDriveAbsolute(rest) && !(rest.size() >= 4 && _wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0);
+}
+
 // The path as the user knows it, without "\\?\".
 std::wstring userForm(const std::wstring& path) {
     if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
@@ -222,6 +234,7 @@ bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming
 
 FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text) {
     if (text.empty()) return {.refusal = FolderRefusal::Empty};
+    if (isDevicePath(win32::wide(text))) return {.refusal = FolderRefusal::System};
     const std::wstring systemPath = systemForm(win32::wide(text));
     if (systemPath.empty()) return {.refusal = FolderRefusal::Relative};
     const DWORD attributes = GetFileAttributesW(systemPath.c_str());

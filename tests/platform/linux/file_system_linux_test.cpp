@@ -172,6 +172,32 @@ TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesRootsHomeAndItsParents) {
     }
 }
 
+// Folders no step may empty though they are not the home folder: the kernel's and the devices'
+// (as root a walk through /dev would delete device nodes), the program's own settings, and
+// every folder once no home folder is known.
+TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesSystemFoldersTheSettingsAndAllWithoutAHome) {
+    fs::create_directories(sandbox.path("home/.config/Smetko"));
+    fs::create_directories(sandbox.path("data"));
+    fs::create_symlink("/dev", sandbox.path("link-to-dev"));
+    const std::pair<std::string, FolderRefusal> cases[] = {
+        {"/proc", FolderRefusal::System},
+        {"/sys", FolderRefusal::System},
+        {"/dev", FolderRefusal::System},
+        {"/dev/pts", FolderRefusal::System},
+        {sandbox.path("link-to-dev"), FolderRefusal::System},
+        {sandbox.path("home/.config/Smetko"), FolderRefusal::Settings},
+        {sandbox.path("home/.config"), FolderRefusal::Settings},
+    };
+    for (const auto& [text, refusal] : cases) {
+        EXPECT_EQ(fileSystem.checkFolderToEmpty(text).refusal, refusal) << text;
+    }
+    EXPECT_EQ(fileSystem.folderToEmpty(sandbox.path("data")), sandbox.path("data/"));
+    // No HOME and no home in the user database either: there is nothing to keep safe, so
+    // nothing is emptied (simulated by a home that resolves to nothing).
+    setenv("HOME", sandbox.path("no-such-home").c_str(), 1);
+    EXPECT_EQ(fileSystem.checkFolderToEmpty(sandbox.path("data")).refusal, FolderRefusal::NoHome);
+}
+
 TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give an item to another user";
     const std::string temp = *fileSystem.GetSpecialFolder(FileSystem::TemporaryFolder);

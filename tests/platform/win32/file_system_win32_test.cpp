@@ -74,7 +74,8 @@ TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {
     for (const std::string& text :
          {std::string("C:\\"), std::string("C:"), std::string("C:ok"), std::string("\\ok"),
           std::string(profile), profileParent, sandbox.path("ok\\x"), sandbox.path("missing"),
-          std::string("")}) {
+          std::string(""), std::string("\\\\.\\C:\\"), std::string("\\\\?\\GLOBALROOT\\Device"),
+          std::string("//./PhysicalDrive0")}) {
         EXPECT_EQ(fileSystem.folderToEmpty(text), std::nullopt) << text;
     }
 }
