@@ -14,27 +14,10 @@
 
 #include "cleaning/wildcard.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/unique_fd.h"
 
 namespace smetko {
 namespace {
-
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
 
 class UniqueDir {
   public:
@@ -71,6 +54,8 @@ unsigned char typeOf(mode_t mode) {
            : S_ISSOCK(mode) ? DT_SOCK
            : S_ISFIFO(mode) ? DT_FIFO
            : S_ISREG(mode)  ? DT_REG
+           : S_ISBLK(mode)  ? DT_BLK
+           : S_ISCHR(mode)  ? DT_CHR
                             : DT_UNKNOWN;
 }
 
@@ -196,8 +181,13 @@ bool splitPath(const std::string& path, std::string_view& folder, const char*& n
 
 class LinuxFolder final : public Folder {
   public:
-    LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, ListedItem& listed)
-        : listing_(std::move(listing)), path_(std::move(path)), mount_(mount), listed_(listed) {}
+    LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, bool inTemp,
+                ListedItem& listed)
+        : listing_(std::move(listing)),
+          path_(std::move(path)),
+          mount_(mount),
+          inTemp_(inTemp),
+          listed_(listed) {}
 
     const std::string& Path() const override { return path_; }
 
@@ -217,26 +207,31 @@ class LinuxFolder final : public Folder {
             UniqueDir child(fdopendir(fd.get()));
             if (!child) continue;
             fd.release();
-            LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount, listed_);
+            const bool childInTemp = inTemp_ || (facts.device == listed_.tempDevice &&
+                                                 facts.inode == listed_.tempInode);
+            LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount, childInTemp,
+                               listed_);
             each(folder);
+            // The subfolder may be deleted next: as an item of this folder's listing.
+            note(entry->d_name, DT_DIR, facts.inode);
         }
+        listed_.path.clear();
     }
 
     void Files(const std::function<void(const std::string&)>& each) override {
         rewinddir(listing_.get());
         while (const dirent* entry = readdir(listing_.get())) {
             if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR) continue;
-            if (entry->d_type == DT_UNKNOWN) {
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
                 struct stat item {};
                 if (fstatat(listing_.fd(), entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0 ||
                     S_ISDIR(item.st_mode)) {
                     continue;
                 }
+                type = typeOf(item.st_mode);
             }
-            // Built in place: one deletion per file must not cost an allocation per file.
-            listed_.path.assign(path_ == "/" ? "" : path_).append("/").append(entry->d_name);
-            listed_.type = entry->d_type;
-            listed_.inode = entry->d_ino;
+            note(entry->d_name, type, entry->d_ino);
             each(listed_.path);
             listed_.path.clear();
         }
@@ -247,9 +242,20 @@ class LinuxFolder final : public Folder {
         return path_ == "/" ? "/" + std::string(name) : path_ + "/" + name;
     }
 
+    // Built in place: one deletion per file must not cost an allocation per file.
+    void note(const char* name, unsigned char type, ino_t inode) {
+        listed_.path.assign(path_ == "/" ? "" : path_).append("/").append(name);
+        listed_.type = type;
+        listed_.inode = inode;
+        listed_.folderFd = listing_.fd();
+        listed_.folderMount = mount_;
+        listed_.folderInTemp = inTemp_;
+    }
+
     UniqueDir listing_;
     std::string path_;
     std::uint64_t mount_;
+    bool inTemp_;
     ListedItem& listed_;
 };
 
@@ -342,7 +348,10 @@ std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
     UniqueDir listing(fdopendir(fd.get()));
     if (!listing) return nullptr;
     fd.release();
-    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount, listed_);
+    listed_.tempDevice = tempDevice_;
+    listed_.tempInode = tempInode_;
+    const bool inTemp = isTemporary(clean, facts);
+    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount, inTemp, listed_);
 }
 
 bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
@@ -388,6 +397,14 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
 
 bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
                                 const std::string& path, bool folders, const Rules& rules) {
+    // An item its folder's listing just handed out: deleted through that folder's handle, with
+    // what the listing said of it, and never by looking the folder up again.
+    if (listed_.path == path && listed_.folderFd >= 0 && listed_.type != DT_UNKNOWN) {
+        if ((listed_.type == DT_DIR) != folders) return false;
+        const OpenFolder folder{listed_.folderFd, listed_.folderMount, listed_.folderInTemp};
+        return folders ? removeFolder(folder, name, rules)
+                       : removeOther(folder, name, listed_.type, listed_.inode, rules);
+    }
     if (parent_.fd < 0 || parent_.path != folderPath) {
         forgetParent();
         std::string folder(folderPath);
@@ -398,21 +415,12 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
         parent_ = {std::move(folder), fd.release(), facts.mount, inTemp};
     }
     const OpenFolder folder{parent_.fd, parent_.mount, parent_.inTemp};
-    // What the listing just said of the item saves looking at it again.
-    unsigned char type = DT_UNKNOWN;
-    ino_t inode = 0;
-    if (listed_.path == path && listed_.type != DT_UNKNOWN) {
-        type = listed_.type;
-        inode = listed_.inode;
-    } else {
-        struct stat item {};
-        if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        type = typeOf(item.st_mode);
-        inode = item.st_ino;
-    }
+    struct stat item {};
+    if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const unsigned char type = typeOf(item.st_mode);
     if ((type == DT_DIR) != folders) return false;
     return folders ? removeFolder(folder, name, rules)
-                   : removeOther(folder, name, type, inode, rules);
+                   : removeOther(folder, name, type, item.st_ino, rules);
 }
 
 bool LinuxFileSystem::isTemporary(std::string_view folderPath, const FolderIdentity& facts) const {
@@ -425,6 +433,29 @@ bool LinuxFileSystem::isTemporary(std::string_view folderPath, const FolderIdent
 void LinuxFileSystem::forgetParent() {
     if (parent_.fd >= 0) close(parent_.fd);
     parent_ = {};
+}
+
+bool LinuxFileSystem::removeAt(int folderFd, const char* name, bool force) {
+    Facts folder;
+    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode) || isDotOrDotDot(name)) return false;
+    struct stat item {};
+    if (fstatat(folderFd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
+    const OpenFolder parent{folderFd, folder.mount, false};
+    return S_ISDIR(item.st_mode) ? removeFolder(parent, name, rules)
+                                 : removeOther(parent, name, typeOf(item.st_mode), item.st_ino, rules);
+}
+
+bool LinuxFileSystem::emptyAt(int folderFd, bool force) {
+    Facts folder;
+    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode)) return false;
+    // A listing of its own: readdir moves the offset of the description it reads from.
+    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
+    if (!listing) return false;
+    own.release();
+    const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
+    return removeContent({folderFd, folder.mount, false}, listing.get(), rules);
 }
 
 FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {

@@ -38,11 +38,19 @@ struct FolderIdentity {
     bool mountRoot = false;
 };
 
-// The item a folder's Files collection handed out last, with what its listing said of it.
+// The item a folder's collections handed out last, with what its listing said of it and the
+// folder it lies in, open: deleting it right after goes through that handle, never through the
+// folder's path again.
 struct ListedItem {
     std::string path;
     unsigned char type = 0;  // DT_* of the listing, 0 when unknown
     ino_t inode = 0;
+    int folderFd = -1;
+    std::uint64_t folderMount = 0;
+    bool folderInTemp = false;
+    // The temporary folder, which the collections recognise as they go down.
+    dev_t tempDevice = 0;
+    ino_t tempInode = 0;
 };
 
 struct Rules {
@@ -72,6 +80,13 @@ class LinuxFileSystem final : public FileSystem {
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
     FolderCheck checkFolderToEmpty(std::string_view text) override;
     void beginStep() override;
+
+    // Deletion relative to a folder handle the caller opened and checked itself (a trash), so
+    // that nothing is looked up by path again. The item of that name goes (a real folder with
+    // its content, anything else as itself); true when it is gone or was not there.
+    bool removeAt(int folderFd, const char* name, bool force);
+    // Deletes everything in the open folder; true when it is empty afterwards.
+    bool emptyAt(int folderFd, bool force);
 
   private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "cleaning/cleaning_steps.h"
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/unique_fd.h"
 
 namespace smetko {
 namespace {
@@ -35,15 +35,6 @@ constexpr std::array kPseudoFileSystems = {
     "fusectl", "configfs",   "hugetlbfs",  "autofs",   "binfmt_misc",     "efivarfs",    "nsfs",
     "ramfs",   "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal",
 };
-
-bool isRealFolder(const std::string& path, struct stat& data) {
-    return lstat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode);
-}
-
-bool isRealFolder(const std::string& path) {
-    struct stat data {};
-    return isRealFolder(path, data);
-}
 
 // Mount points in the table are written with \ooo escapes for blanks and the like.
 std::string unescaped(std::string_view text) {
@@ -118,77 +109,142 @@ void LinuxShell::clearRecentDocuments() {
     if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         replaceFile(list, kEmptyRecentList);
     }
-    const std::string documents = data + "/RecentDocuments";
-    if (isRealFolder(documents)) emptyFolder(fileSystem_, documents);
+    const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd documents(dataFd ? openat(dataFd.get(), "RecentDocuments",
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                    : -1);
+    if (documents) {
+        fileSystem_.beginStep();
+        fileSystem_.emptyAt(documents.get(), true);
+    }
+}
+
+namespace {
+
+// A trash the user may empty: a real folder of the user's own that no one else can write to.
+bool isOwnTrash(int fd, struct stat& data) {
+    return fstat(fd, &data) == 0 && S_ISDIR(data.st_mode) && data.st_uid == geteuid() &&
+           (data.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A folder below an open one, never through a link.
+UniqueFd openBelow(int folderFd, const char* name) {
+    return UniqueFd(openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The names of the entries of an open folder, read from a listing of its own.
+std::vector<std::string> namesIn(int folderFd) {
+    std::vector<std::string> names;
+    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* listing = own ? fdopendir(own.get()) : nullptr;
+    if (listing == nullptr) return names;
+    own.release();
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(listing);
+    return names;
+}
+
+}  // namespace
+
+std::vector<LinuxShell::OpenTrash> LinuxShell::openTrashes() const {
+    std::vector<OpenTrash> trashes;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    const auto add = [&](UniqueFd fd, const std::string& path) {
+        struct stat data {};
+        if (fd && isOwnTrash(fd.get(), data) && seen.emplace(data.st_dev, data.st_ino).second) {
+            trashes.push_back({path, std::move(fd)});
+        }
+    };
+    if (const std::string data = linux_env::dataHome(); !data.empty()) {
+        const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dataFd) add(openBelow(dataFd.get(), "Trash"), data + "/Trash");
+    }
+    const std::string uid = std::to_string(geteuid());
+    for (const std::string& top : trashableMounts(mountTable_)) {
+        const UniqueFd topFd(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!topFd) continue;
+        // A shared .Trash counts only as a real folder with the sticky bit; never a link.
+        const UniqueFd shared = openBelow(topFd.get(), ".Trash");
+        struct stat sharedData {};
+        if (shared && fstat(shared.get(), &sharedData) == 0 && (sharedData.st_mode & S_ISVTX) != 0) {
+            add(openBelow(shared.get(), uid.c_str()), under(top, ".Trash/" + uid));
+        }
+        add(openBelow(topFd.get(), (".Trash-" + uid).c_str()), under(top, ".Trash-" + uid));
+    }
+    return trashes;
 }
 
 std::vector<std::string> LinuxShell::trashFolders() const {
-    std::vector<std::string> folders;
-    std::set<std::pair<dev_t, ino_t>> seen;
-    const auto add = [&](const std::string& path) {
-        struct stat data {};
-        if (isRealFolder(path, data) && seen.emplace(data.st_dev, data.st_ino).second) {
-            folders.push_back(path);
-        }
-    };
-    if (const std::string data = linux_env::dataHome(); !data.empty()) add(data + "/Trash");
-    const std::string uid = std::to_string(getuid());
-    for (const std::string& top : trashableMounts(mountTable_)) {
-        struct stat shared {};
-        // A shared .Trash counts only as a real folder with the sticky bit; never a link.
-        if (isRealFolder(under(top, ".Trash"), shared) && (shared.st_mode & S_ISVTX) != 0) {
-            add(under(top, ".Trash/" + uid));
-        }
-        add(under(top, ".Trash-" + uid));
-    }
-    return folders;
+    std::vector<std::string> paths;
+    for (const OpenTrash& trash : openTrashes()) paths.push_back(trash.path);
+    return paths;
 }
 
 void LinuxShell::emptyRecycleBins(WindowHandle) {
     fileSystem_.beginStep();
-    for (const std::string& trash : trashFolders()) emptyTrash(trash);
+    for (const OpenTrash& trash : openTrashes()) emptyTrash(trash.fd.get());
 }
 
-// Each trashed item goes before its record in info/, so that a record is never lost while its
-// item stays; then items without a record, records without an item, and expunged/.
-void LinuxShell::emptyTrash(const std::string& trash) {
-    const std::string files = trash + "/files";
-    const std::string info = trash + "/info";
-    struct stat data {};
-    const bool noFiles = lstat(files.c_str(), &data) != 0;
-    if (!noFiles && !S_ISDIR(data.st_mode)) return;  // files/ is a link or worse: touch nothing
-    const auto itemOf = [&](const std::string& record) -> std::optional<std::string> {
-        constexpr std::string_view suffix = ".trashinfo";
-        if (!record.ends_with(suffix)) return std::nullopt;
-        const std::size_t start = info.size() + 1;
-        return files + "/" + record.substr(start, record.size() - start - suffix.size());
-    };
-    const auto removeItem = [this](const std::string& path) {
-        struct stat item {};
-        if (lstat(path.c_str(), &item) != 0) return true;
-        return S_ISDIR(item.st_mode) ? fileSystem_.DeleteFolder(path, true, Naming::Literal)
-                                     : fileSystem_.DeleteFile(path, true, Naming::Literal);
-    };
-    const auto forEachRecord = [&](const auto& action) {
-        if (!isRealFolder(info)) return;
-        if (const auto records = fileSystem_.GetFolder(info)) {
-            records->Files([&](const std::string& record) {
-                if (const auto item = itemOf(record)) action(record, *item);
-            });
+// Everything happens relative to the trash's handle and to handles opened below it: a trash
+// whose parts are swapped for links or other folders meanwhile leads nowhere else. Each trashed
+// item goes before its record in info/, so that a record is never lost while its item stays;
+// then items without a record, records without an item, expunged/ and the size cache.
+void LinuxShell::emptyTrash(int trashFd) {
+    struct stat trash {};
+    if (fstat(trashFd, &trash) != 0) return;
+    // A part that is there but is no folder of the user's own on the trash's file system (a
+    // link, a file, another owner's folder): the whole trash is odd and stays as it is.
+    bool odd = false;
+    const auto part = [&](const char* name) {
+        UniqueFd fd = openBelow(trashFd, name);
+        struct stat data {};
+        if (!fd) {
+            odd = odd || errno != ENOENT;
+        } else if (fstat(fd.get(), &data) != 0 || data.st_uid != geteuid() ||
+                   data.st_dev != trash.st_dev) {
+            odd = true;
         }
+        return fd;
     };
-    forEachRecord([&](const std::string& record, const std::string& item) {
-        if (removeItem(item)) fileSystem_.DeleteFile(record, true, Naming::Literal);
-    });
-    for (const std::string& folder : {files, trash + "/expunged"}) {
-        if (isRealFolder(folder)) emptyFolder(fileSystem_, folder);
+    const UniqueFd files = part("files"), info = part("info"), expunged = part("expunged");
+    if (odd) return;
+
+    constexpr std::string_view kSuffix = ".trashinfo";
+    const auto itemOf = [&](const std::string& record) -> std::optional<std::string> {
+        if (record.size() <= kSuffix.size() || !record.ends_with(kSuffix)) return std::nullopt;
+        return record.substr(0, record.size() - kSuffix.size());
+    };
+    const auto itemIsGone = [&](const std::string& item) {
+        struct stat data {};
+        return !files || (fstatat(files.get(), item.c_str(), &data, AT_SYMLINK_NOFOLLOW) != 0 &&
+                          errno == ENOENT);
+    };
+    if (info) {
+        for (const std::string& record : namesIn(info.get())) {
+            const auto item = itemOf(record);
+            if (!item) continue;
+            if (!files || fileSystem_.removeAt(files.get(), item->c_str(), true))
+                unlinkat(info.get(), record.c_str(), 0);
+        }
     }
-    forEachRecord([&](const std::string& record, const std::string& item) {
-        struct stat left {};
-        if (lstat(item.c_str(), &left) != 0) fileSystem_.DeleteFile(record, true, Naming::Literal);
-    });
-    const std::string sizes = trash + "/directorysizes";
-    if (lstat(sizes.c_str(), &data) == 0 && S_ISREG(data.st_mode)) replaceFile(sizes, "");
+    if (files) fileSystem_.emptyAt(files.get(), true);
+    if (expunged) fileSystem_.emptyAt(expunged.get(), true);
+    if (info) {
+        for (const std::string& record : namesIn(info.get())) {
+            if (const auto item = itemOf(record); item && itemIsGone(*item))
+                unlinkat(info.get(), record.c_str(), 0);
+        }
+    }
+    // The size cache is emptied in place, through a handle that cannot lead elsewhere.
+    const UniqueFd sizes(openat(trashFd, "directorysizes",
+                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat data {};
+    if (sizes && fstat(sizes.get(), &data) == 0 && S_ISREG(data.st_mode) &&
+        data.st_uid == geteuid())
+        ftruncate(sizes.get(), 0);
 }
 
 }  // namespace smetko

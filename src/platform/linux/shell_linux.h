@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/linux/file_system_linux.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/shell.h"
 
 namespace smetko {
@@ -23,7 +24,8 @@ class LinuxShell final : public Shell {
     void clearRecentDocuments() override;
 
     // Empties the home trash and, on every real, writable mounted file system, $top/.Trash/$uid
-    // (only when .Trash is a real folder with the sticky bit) and $top/.Trash-$uid.
+    // (only when .Trash is a real folder with the sticky bit) and $top/.Trash-$uid; each only
+    // when it is a real folder of the user's own that no one else may write to.
     void emptyRecycleBins(WindowHandle owner) override;
 
     // Desktops watch the trash folders themselves.
@@ -37,7 +39,14 @@ class LinuxShell final : public Shell {
     std::vector<std::string> trashFolders() const;
 
   private:
-    void emptyTrash(const std::string& trash);
+    // A trash opened once, without following a link, and found to be the user's own folder
+    // that no one else may write to.
+    struct OpenTrash {
+        std::string path;
+        UniqueFd fd;
+    };
+    std::vector<OpenTrash> openTrashes() const;
+    void emptyTrash(int trashFd);
 
     std::string mountTable_;
     LinuxFileSystem fileSystem_;

@@ -131,6 +131,9 @@ TEST_F(LinuxFileSystemTest, ReadOnlyItemsNeedForce) {
     chmod(sandbox.path("t/rodir").c_str(), 0555);
     writeFile(sandbox.path("t/rw/inner-ro"));
     chmod(sandbox.path("t/rw/inner-ro").c_str(), 0444);
+    // As a step begins: the picture of items in use is taken after the items were made, so that
+    // an inode another process just gave up and these reused does not count as in use.
+    fileSystem.beginStep();
     EXPECT_FALSE(fileSystem.DeleteFile(sandbox.path("t/ro.txt"), false, Naming::Literal));
     EXPECT_FALSE(fileSystem.DeleteFolder(sandbox.path("t/rodir"), false, Naming::Literal));
     EXPECT_FALSE(fileSystem.DeleteFolder(sandbox.path("t/rw"), false, Naming::Literal));

@@ -5,7 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -114,6 +124,143 @@ TEST_F(LinuxShellTest, SharedTrashWithoutStickyBitIsIgnored) {
     fillTrash(disk + "/.Trash/" + uid);
     chmod((disk + "/.Trash").c_str(), 0777);
     EXPECT_THAT(LinuxShell(mountTable).trashFolders(), ElementsAre());
+}
+
+// A trash counts only as a real folder of the user's own that no one else may write to, and
+// one whose parts are links or other users' folders is left as it is; nothing outside any trash
+// is touched either way.
+TEST_F(LinuxShellTest, OddTrashesAreLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& trash, const std::string& victim)> spoil;
+        bool rootOnly = false;
+    };
+    const Case cases[] = {
+        {"group may write to it", [](const std::string& t, const std::string&) { chmod(t.c_str(), 0775); }},
+        {"others may write to it", [](const std::string& t, const std::string&) { chmod(t.c_str(), 0707); }},
+        {"another user's trash",
+         [](const std::string& t, const std::string&) { chown(t.c_str(), 65534, 65534); }, true},
+        {"files/ is a link",
+         [](const std::string& t, const std::string& victim) {
+             fs::remove_all(t + "/files");
+             fs::create_symlink(victim, t + "/files");
+         }},
+        {"info/ is a link",
+         [](const std::string& t, const std::string& victim) {
+             fs::remove_all(t + "/info");
+             fs::create_symlink(victim, t + "/info");
+         }},
+        {"files/ belongs to another user",
+         [](const std::string& t, const std::string&) { chown((t + "/files").c_str(), 65534, 65534); },
+         true},
+        {"the trash itself is a link",
+         [](const std::string& t, const std::string& victim) {
+             fs::remove_all(t);
+             fs::create_symlink(victim, t);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootOnly && geteuid() != 0) continue;
+        const std::string disk = sandbox.path(std::string("disk-") + std::to_string(&c - cases));
+        const std::string victim = sandbox.path(std::string("victim-") + std::to_string(&c - cases));
+        writeMounts({{disk, "ext4 rw"}});
+        const std::string trash = disk + "/.Trash-" + uid;
+        fillTrash(trash);
+        fillTrash(victim);
+        writeFile(victim + "/report.odt", "precious");
+        c.spoil(trash, victim);
+        const auto victimBefore = test::snapshot(victim);
+        LinuxShell shell(mountTable);
+        shell.emptyRecycleBins(0);
+        EXPECT_EQ(test::snapshot(victim), victimBefore);
+        if (!fs::is_symlink(trash)) EXPECT_FALSE(isEmptied(trash));
+    }
+}
+
+// The race a file manager must survive: while the trash is emptied, files/ is swapped again and
+// again with a link to a folder outside it. Every deletion goes through handles opened below the
+// trash, so nothing outside it is ever touched.
+TEST_F(LinuxShellTest, SwappingFilesForALinkDuringEmptyingReachesNothingOutside) {
+    const std::string disk = sandbox.path("disk");
+    writeMounts({{disk, "ext4 rw"}});
+    const std::string trash = disk + "/.Trash-" + uid;
+    const std::string victim = sandbox.path("victim");
+    for (int i = 0; i < 50; ++i) writeFile(victim + "/keep-" + std::to_string(i) + "/x.txt", "x");
+    fillTrash(trash);
+    fs::create_symlink(victim, trash + "/swap");
+    const auto victimBefore = test::snapshot(victim);
+    const int real = open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(real, 0);
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        while (!stop) renameat2(AT_FDCWD, (trash + "/files").c_str(), AT_FDCWD,
+                                (trash + "/swap").c_str(), RENAME_EXCHANGE);
+    });
+    LinuxShell shell(mountTable);
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 5; ++i) {  // refilled through its own handle, wherever it now is
+            const int item = openat(real, ("item-" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+            if (item >= 0) close(item);
+            mkdirat(real, ("folder-" + std::to_string(i)).c_str(), 0700);
+        }
+        shell.emptyRecycleBins(0);
+    }
+    stop = true;
+    swapper.join();
+    close(real);
+    EXPECT_EQ(test::snapshot(victim), victimBefore);
+}
+
+// The attack on root's bins: another user makes .Trash-0 on a shared tmpfs mount top and swaps
+// its files/ with a link to a victim folder, 200 times over, while root empties the bins. Run in
+// a private mount namespace, so the tmpfs exists for this test alone.
+TEST_F(LinuxShellTest, AnotherUsersTrashRaceAgainstRootLosesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "the attack is on root's bins";
+    const std::string top = sandbox.path("shared top");
+    const std::string victim = sandbox.path("victim");
+    for (int i = 0; i < 50; ++i) writeFile(victim + "/keep-" + std::to_string(i), "x");
+    fs::create_directories(top);
+    chmod(sandbox.root().c_str(), 0711);  // the other user reaches the shared top
+    writeMounts({{top, "ext4 rw"}});
+    const auto victimBefore = test::snapshot(victim);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", top.c_str(), "tmpfs", 0, "mode=1777") != 0)
+            _exit(77);
+        const pid_t attacker = fork();
+        if (attacker == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+            const std::string trash = top + "/.Trash-0";
+            mkdir(trash.c_str(), 0777);
+            mkdir((trash + "/files").c_str(), 0777);
+            mkdir((trash + "/info").c_str(), 0777);
+            for (int i = 0; i < 50; ++i) {
+                const std::string name = "keep-" + std::to_string(i);
+                close(open((trash + "/files/" + name).c_str(), O_CREAT | O_WRONLY, 0666));
+                close(open((trash + "/info/" + name + ".trashinfo").c_str(), O_CREAT | O_WRONLY, 0666));
+            }
+            symlink(victim.c_str(), (trash + "/swap").c_str());
+            for (;;) renameat2(AT_FDCWD, (trash + "/files").c_str(), AT_FDCWD,
+                               (trash + "/swap").c_str(), RENAME_EXCHANGE);
+        }
+        // The attack is on: the other user's trash stands, with its link beside files/.
+        struct stat made {};
+        for (int wait = 0; wait < 200 && lstat((top + "/.Trash-0/swap").c_str(), &made) != 0; ++wait)
+            usleep(10000);
+        if (lstat((top + "/.Trash-0/swap").c_str(), &made) != 0) _exit(2);
+        LinuxShell shell(mountTable);
+        for (int round = 0; round < 200; ++round) shell.emptyRecycleBins(0);
+        kill(attacker, SIGKILL);
+        waitpid(attacker, nullptr, 0);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test::snapshot(victim), victimBefore);
 }
 
 TEST_F(LinuxShellTest, ItemThatCannotGoKeepsItsRecord) {
