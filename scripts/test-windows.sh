@@ -44,12 +44,16 @@ chmod +x "$sandbox/browser.sh"
 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$sandbox/browser.sh" /f </dev/null >/dev/null 2>&1
 export SMETKO_BROWSER_LOG='P:\sandbox\browser.log'
 
-# Wine makes no links itself: a folder link for the Windows link test, made from here.
+# Wine makes no links itself: links to a folder, to a file and to a file outside every drive
+# for the Windows link test, made from here.
 fixture="$WINEPREFIX/drive_c/smetko-link-fixture"
 mkdir -p "$fixture/target" "$fixture/outside/dir"
 echo "keep" >"$fixture/outside/dir/keep.txt"
 echo "plain" >"$fixture/target/plain.txt"
 ln -s ../outside/dir "$fixture/target/link-out"
+ln -s ../outside/dir/keep.txt "$fixture/target/file-link"
+echo "outside every drive" >"$sandbox/beyond.txt"
+ln -s "$sandbox/beyond.txt" "$fixture/target/beyond-link"
 ln -sfn "$build" "$WINEPREFIX/dosdevices/p:"
 
 cd "$build"

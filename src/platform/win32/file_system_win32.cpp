@@ -3,6 +3,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "cleaning/wildcard.h"
 #include "platform/win32/utf.h"
@@ -75,13 +76,66 @@ bool forEachItem(const std::wstring& folder, Each each) {
     return true;
 }
 
+bool samePath(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the open item is the one at the path, and not what a link there leads to. Wine gives
+// no final path past 260 characters; the name on its volume then serves, with the volume.
+bool leadsToItself(HANDLE item, const std::wstring& path) {
+    std::wstring reached(32768, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length > 0 && length < reached.size()) {
+        reached.resize(length);
+        return samePath(userForm(reached), userForm(path));
+    }
+    const std::wstring listed = userForm(path);
+    if (!isDriveAbsolute(listed)) return false;
+    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 65536);
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    BY_HANDLE_FILE_INFORMATION facts{};
+    DWORD volume = 0;
+    const std::wstring root = listed.substr(0, 3);
+    if (!GetFileInformationByHandleEx(item, FileNameInfo, name, static_cast<DWORD>(buffer.size())) ||
+        !GetFileInformationByHandle(item, &facts) ||
+        !GetVolumeInformationW(root.c_str(), nullptr, 0, &volume, nullptr, nullptr, nullptr, 0)) {
+        return false;
+    }
+    return facts.dwVolumeSerialNumber == volume &&
+           samePath(std::wstring_view(name->FileName, name->FileNameLength / sizeof(wchar_t)),
+                    std::wstring_view(listed).substr(2));
+}
+
+// Deletes the item at the path through a handle to the item itself (a link is opened as the
+// link), and only when that handle leads to the very path that was listed. Under Wine a Unix
+// link to a file shows as a plain file, and a link to a folder as a reparse point whose removal
+// by path removes its empty target: both open as what they lead to, so they stay.
+bool deleteItself(const std::wstring& path) {
+    const HANDLE item = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (item == INVALID_HANDLE_VALUE) return false;
+    bool gone = false;
+    if (leadsToItself(item, path)) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        gone = SetFileInformationByHandle(item, FileDispositionInfo, &disposition,
+                                          sizeof disposition) != 0;
+    }
+    CloseHandle(item);
+    return gone;
+}
+
 // One item that is not entered: a file, or a link of either kind (removed as itself).
 bool removeLeaf(const std::wstring& path, DWORD attributes, bool force) {
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !force) return false;
     if (readOnly) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    const bool gone = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(path.c_str())
-                                                                   : DeleteFileW(path.c_str());
+    const bool gone = deleteItself(path);
     if (!gone && readOnly) SetFileAttributesW(path.c_str(), attributes);
     return gone;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "cleaning/cleaning_steps.h"
@@ -82,14 +84,22 @@ TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {
 
 // Wine has no links of its own; the test command made a Unix link to a folder beside a folder
 // to be emptied. Whatever the link shows, it must never be entered.
-TEST_F(Win32FileSystemTest, FolderLinkIsNeverEntered) {
+// Unix links under Wine: one to a folder shows as a reparse point, one to a file as a plain
+// file. Neither may lead a deletion to its target, also one outside every drive.
+TEST_F(Win32FileSystemTest, LinksNeverLeadADeletionToTheirTargets) {
     const std::string fixture = "C:\\smetko-link-fixture";
     test::requireInsideTestCommand(fixture);
-    ASSERT_EQ(listing(fixture + "\\target"), "link-out plain.txt");
+    ASSERT_EQ(listing(fixture + "\\target"), "beyond-link file-link link-out plain.txt");
     const auto outside = test::snapshot(fixture + "\\outside");
     ASSERT_FALSE(outside.empty());
+    const char* sandboxRoot = std::getenv("SMETKO_SANDBOX");
+    ASSERT_NE(sandboxRoot, nullptr);
+    const std::string beyond = std::string(sandboxRoot) + "/beyond.txt";
     emptyFolder(fileSystem, fixture + "\\target");
     EXPECT_EQ(test::snapshot(fixture + "\\outside"), outside);
+    EXPECT_EQ(listing(fixture + "\\target"), "beyond-link file-link link-out")
+        << "the plain file goes; what leads elsewhere stays";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(beyond))) << beyond;
     // The sweep is the other walker: nothing it lists leads through the link either.
     auto folder = fileSystem.GetFolder(fixture + "\\target");
     ASSERT_NE(folder, nullptr);
