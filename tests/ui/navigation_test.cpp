@@ -132,6 +132,16 @@ TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
     }
 }
 
+TEST_F(NavigationTest, ProfileThatCannotBeCopiedStartsNoRun) {
+    program.store->writeSetting("User1", "Zap", "1");
+    frmMain& main = openMain();
+    program.recording.failAfter = 2;
+    program.deliver([&] { main.cmdUs1.click(); });
+    EXPECT_EQ(openForm(), FormId::frmMain);
+    EXPECT_THAT(program.toolkit.messages,
+                ElementsAre("Smetko: Nastavení se nepodařilo uložit, čištění nebylo spuštěno."));
+}
+
 TEST_F(NavigationTest, ProfileButtonCopiesTheProfileThenRuns) {
     program.store->writeSetting("User2", "Zap", "1");
     program.store->writeSetting("User2", "Exit", "1");

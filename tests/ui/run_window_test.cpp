@@ -96,6 +96,37 @@ TEST_F(RunWindowTest, RunsOnceInTheFirstTickAndBlinksBefore) {
     EXPECT_EQ(program.only(), nullptr);
 }
 
+// The five steps run in their order, each seen done before the bar moves on: the temporary
+// folder, the recent list, the cache, the bins, the chosen folder.
+TEST_F(RunWindowTest, StepsRunInTheirOrderOnePerBarStep) {
+    const std::string cache = program.sandbox.path("home/.cache");
+    const std::string chosen = program.sandbox.path("vybraná");
+    for (const std::string& folder : {program.sandbox.path("tmp"), cache, chosen}) {
+        test::writeFile(folder + "/item.txt");
+        program.sandbox.requireInside(folder);
+    }
+    program.shell.cachePath = cache;
+    for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"})
+        program.store->writeSetting("Temp", key, "1");
+    program.store->writeSetting("Temp", "UserF", chosen);
+    frmGo& run = start(FormId::frmGo);
+    std::vector<std::string> seen;
+    static_cast<ui::HeadlessHost*>(run.host())->onRepaint = [&] {
+        std::string state = std::to_string(static_cast<int>(run.Bar1.value())) + ":";
+        state += test::listing(program.sandbox.path("tmp")).empty() ? " temp" : "";
+        for (const std::string& call : program.shell.calls) {
+            if (call == "clear recent") state += " recent";
+            if (call.starts_with("empty bins")) state += " bins";
+        }
+        state += test::listing(cache).empty() ? " cache" : "";
+        state += test::listing(chosen).empty() ? " chosen" : "";
+        if (seen.empty() || seen.back() != state) seen.push_back(state);
+    };
+    runToTheEnd(run);
+    EXPECT_THAT(seen, ElementsAre("20: temp", "40: temp recent", "60: temp recent cache",
+                                  "80: temp recent bins cache", "100: temp recent bins cache chosen"));
+}
+
 TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {
     for (const char* key : {"Temp", "Dok", "Int", "Kos", "Dir"})
         program.store->writeSetting("Temp", key, "0");

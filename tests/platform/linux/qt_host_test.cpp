@@ -85,7 +85,7 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(nas->geometry(), QRect(QtToolkit::pixels(120), QtToolkit::pixels(240),
                                      QtToolkit::pixels(1455), QtToolkit::pixels(375)));
     EXPECT_EQ(nas->parentWidget()->objectName(), "Frame1");
-    EXPECT_TRUE(nas->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(window->focusWidget(), nas) << "the first focus, also in a window not active";
     QList<QLabel*> panels =
         program.widget<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
