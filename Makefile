@@ -1,6 +1,7 @@
 # Smetko: the two commands of the README, over the CMake presets "linux" and "windows".
 CONVERT ?= $(shell command -v /usr/bin/convert || command -v convert)
-.PHONY: all deps build build-linux build-windows run test test-linux test-windows bench screenshots clean
+.PHONY: all deps build build-linux build-windows run test test-linux test-windows test-asan lint \
+        fuzz-build fuzz-short fuzz bench screenshots clean
 
 all: build
 
@@ -21,13 +22,34 @@ run: build-linux
 	build/linux/src/smetko
 
 test: build
-	$(MAKE) --no-print-directory test-linux test-windows
+	$(MAKE) --no-print-directory test-linux test-windows test-asan lint fuzz-short
 
 test-linux:
 	ctest --preset linux
 
 test-windows:
 	scripts/test-windows.sh build/windows
+
+# The Linux program and every Linux test again, under AddressSanitizer and UBSan.
+test-asan: deps
+	cmake --preset linux-asan
+	cmake --build --preset linux-asan
+	ctest --preset linux-asan
+
+# clang-tidy over src/ (the linux preset's compile commands).
+lint: build-linux
+	scripts/lint.sh
+
+# libFuzzer targets for the parsers of outside input: briefly in make test, longer here.
+fuzz-build: deps
+	cmake --preset linux-fuzz
+	cmake --build --preset linux-fuzz
+
+fuzz-short: fuzz-build
+	scripts/fuzz.sh 25
+
+fuzz: fuzz-build
+	scripts/fuzz.sh 600
 
 # A PNG of every window from both hosts, into build/screenshots.
 screenshots: build

@@ -16,7 +16,10 @@ bool hasWildcards(std::string_view name) {
 bool matchesWildcards(std::string_view pattern, std::string_view name, bool caseless) {
     if (pattern == "*.*") pattern = "*";
     // Greedy matching with one backtrack point: linear in practice, no recursion.
-    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starP = std::string_view::npos;
+    std::size_t starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;

@@ -55,11 +55,13 @@ TEST_F(NavigationTest, MainWindowButtonsLeadOnAndCloseTheWindow) {
         SCOPED_TRACE(c.button);
         test::HeadlessProgram fresh;
         fresh.app.open(FormId::frmMain);
+        ui::Button* button = nullptr;
         for (ui::Control* control : fresh.only()->controls()) {
-            if (control->name() == c.button) {
-                fresh.deliver([&] { static_cast<ui::Button*>(control)->click(); });
-            }
+            if (control->name() == c.button) button = static_cast<ui::Button*>(control);
         }
+        // Clicked after the search: a click that closes the window frees its controls.
+        ASSERT_NE(button, nullptr);
+        fresh.deliver([&] { button->click(); });
         const ui::Window* left = fresh.only();
         EXPECT_EQ(left ? std::optional<FormId>(left->id()) : std::nullopt, c.next);
         EXPECT_EQ(fresh.toolkit.quits, c.next ? 0 : 1);

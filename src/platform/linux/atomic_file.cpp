@@ -1,7 +1,7 @@
 #include "platform/linux/atomic_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace smetko {

@@ -6,7 +6,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,46 @@ class UniqueDir {
   private:
     DIR* dir_;
 };
+
+// A mapped file of a /proc/<pid>/maps line: "address perms offset major:minor inode path", the
+// device in hex. Nothing for an anonymous mapping or a line that does not parse.
+struct MappedFile {
+    dev_t device;
+    ino_t inode;
+    std::string path;
+};
+
+std::optional<MappedFile> mappedFile(std::string_view line) {
+    const auto field = [&line]() {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::string_view();
+        const std::size_t end = line.find(' ', start);
+        const std::string_view word = line.substr(start, end - start);
+        line = end == std::string_view::npos ? std::string_view() : line.substr(end);
+        return word;
+    };
+    field();  // address
+    field();  // perms
+    field();  // offset
+    const std::string_view device = field();
+    const std::string_view inodeText = field();
+    const std::size_t colon = device.find(':');
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::uint64_t inode = 0;
+    if (colon == std::string_view::npos ||
+        std::from_chars(device.data(), device.data() + colon, major, 16).ec != std::errc() ||
+        std::from_chars(device.data() + colon + 1, device.data() + device.size(), minor, 16).ec !=
+            std::errc() ||
+        std::from_chars(inodeText.data(), inodeText.data() + inodeText.size(), inode).ec !=
+            std::errc() ||
+        inode == 0) {
+        return std::nullopt;
+    }
+    std::string_view path = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.remove_suffix(1);
+    return MappedFile{makedev(major, minor), static_cast<ino_t>(inode), std::string(path)};
+}
 
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -290,20 +334,13 @@ void ItemsInUse::scan(const std::string& procRoot) {
         if (FILE* maps = std::fopen((base + "/maps").c_str(), "re")) {
             char line[4096 + 256];
             while (std::fgets(line, sizeof line, maps) != nullptr) {
-                unsigned major = 0, minor = 0;
-                unsigned long long inode = 0;
-                int pathAt = 0;
-                if (std::sscanf(line, "%*s %*s %*s %x:%x %llu %n", &major, &minor, &inode,
-                                &pathAt) < 3 ||
-                    inode == 0) {
-                    continue;
-                }
-                add(makedev(major, minor), static_cast<ino_t>(inode));
-                std::string path = line + pathAt;
-                if (!path.empty() && path.back() == '\n') path.pop_back();
-                if (path.starts_with("/") && mappedPaths.insert(path).second) note(path);
+                const auto mapped = mappedFile(line);
+                if (!mapped) continue;
+                add(mapped->device, mapped->inode);
+                if (mapped->path.starts_with("/") && mappedPaths.insert(mapped->path).second)
+                    note(mapped->path);
             }
-            std::fclose(maps);
+            (void)std::fclose(maps);
         }
     }
 }
@@ -377,7 +414,8 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     Facts facts;
     if (!listing || !factsOf(listing.fd(), "", facts)) return false;
     const OpenFolder folder{listing.fd(), facts.mount, isTemporary(folderPath, facts)};
-    bool any = false, allGone = true;
+    bool any = false;
+    bool allGone = true;
     while (const dirent* entry = readdir(listing.get())) {
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
@@ -491,16 +529,19 @@ bool LinuxFileSystem::onKernelFileSystem(const std::string& folder) const {
     bool kernel = false;
     char line[8192];
     while (std::fgets(line, sizeof line, table) != nullptr) {
-        unsigned long long id = 0;
-        if (std::sscanf(line, "%llu", &id) != 1 || id != data.stx_mnt_id) continue;
-        const char* separator = std::strstr(line, " - ");
-        char type[64] = {};
-        if (separator != nullptr && std::sscanf(separator + 3, "%63s", type) == 1) {
-            for (const char* name : kKernelFileSystems) kernel = kernel || std::strcmp(type, name) == 0;
+        const std::string_view text(line);
+        std::uint64_t id = 0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (parsed.ec != std::errc() || id != data.stx_mnt_id) continue;
+        const std::size_t separator = text.find(" - ");
+        if (separator != std::string_view::npos) {
+            const std::string_view rest = text.substr(separator + 3);
+            const std::string_view type = rest.substr(0, rest.find_first_of(" \n"));
+            for (const char* name : kKernelFileSystems) kernel = kernel || type == name;
         }
         break;
     }
-    std::fclose(table);
+    (void)std::fclose(table);
     return kernel;
 }
 

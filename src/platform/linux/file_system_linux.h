@@ -92,7 +92,7 @@ class LinuxFileSystem final : public FileSystem {
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
     bool deleteOne(std::string_view folderPath, const char* name, const std::string& path,
                    bool folders, const Rules& rules);
-    bool isTemporary(std::string_view folderPath, const FolderIdentity& folder) const;
+    bool isTemporary(std::string_view folderPath, const FolderIdentity& facts) const;
     bool onKernelFileSystem(const std::string& folder) const;
     void forgetParent();
 

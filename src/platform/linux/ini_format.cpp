@@ -57,6 +57,12 @@ std::uint32_t nextCodePoint(std::string_view text, std::size_t& at) {
         }
         code = (code << 6) | (byte(at + i) & 0x3F);
     }
+    // Overlong forms, UTF-16 halves and values past Unicode are no UTF-8 either.
+    constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        ++at;
+        return lead;
+    }
     at += length;
     return code;
 }
@@ -84,7 +90,7 @@ void appendEscape(std::string& out, std::string_view raw, std::size_t& at) {
         }
         default:
             if (c >= '0' && c <= '7') {
-                std::uint32_t code = static_cast<std::uint32_t>(c - '0');
+                auto code = static_cast<std::uint32_t>(c - '0');
                 for (int digits = 1; digits < 3 && at < raw.size() && raw[at] >= '0' && raw[at] <= '7';
                      ++digits)
                     code = code * 8 + static_cast<std::uint32_t>(raw[at++] - '0');
@@ -201,7 +207,7 @@ std::string encodeText(std::string_view text) {
                          value.find_first_of(",;=") != std::string::npos);
     std::string out = quoted ? "\"" : "";
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(value[i]);
+        const auto c = static_cast<unsigned char>(value[i]);
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '"': out += "\\\""; break;

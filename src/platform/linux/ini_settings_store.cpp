@@ -36,7 +36,7 @@ std::string IniSettingsStore::defaultPath() {
     return config.empty() ? std::string() : config + "/Smetko/Smetko.ini";
 }
 
-std::optional<std::string> IniSettingsStore::contents(const std::string& path) const {
+std::optional<std::string> IniSettingsStore::contents(const std::string& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

@@ -15,7 +15,7 @@ namespace smetko {
 // written. No lock is taken: one instance of the program runs at a time.
 class IniSettingsStore final : public SettingsStore {
   public:
-    static constexpr std::size_t kMaximumSize = 1024 * 1024;
+    static constexpr std::size_t kMaximumSize = std::size_t{1024} * 1024;
 
     explicit IniSettingsStore(std::string filePath);
 
@@ -29,7 +29,7 @@ class IniSettingsStore final : public SettingsStore {
   private:
     // The file's text: "" when there is none; nullopt when something else than a regular file
     // stands there or it cannot be read.
-    std::optional<std::string> contents(const std::string& path) const;
+    static std::optional<std::string> contents(const std::string& path);
 
     std::string path_;
 };

@@ -1,7 +1,6 @@
 #include "platform/linux/process_linux.h"
 
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -129,7 +129,7 @@ std::string LinuxProcess::todayDateText() {
     char text[128];
     const std::size_t length = strftime_l(text, sizeof text, "%x", &local, userLocale);
     freelocale(userLocale);
-    return std::string(text, length);
+    return {text, length};
 }
 
 }  // namespace smetko

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <cmath>
 #include <map>
 
 namespace smetko {
@@ -132,7 +133,7 @@ class QtHost final : public ui::WindowHost {
     QWidget* widget() const { return top_; }
 
   private:
-    void deliver(std::function<void()> handler) { app_.deliver(handler); }
+    void deliver(const std::function<void()>& handler) { app_.deliver(handler); }
 
     Qt::WindowFlags flags() const {
         const ui::WindowStyle& style = window_.style();
@@ -372,7 +373,7 @@ class QtHost final : public ui::WindowHost {
                 break;
             case ui::ControlKind::ProgressBar:
                 static_cast<QProgressBar*>(widget)->setValue(
-                    static_cast<int>(static_cast<ui::ProgressBar&>(control).value() + 0.5));
+                    static_cast<int>(std::lround(static_cast<ui::ProgressBar&>(control).value())));
                 break;
             case ui::ControlKind::StatusBar: {
                 const auto& panels = static_cast<ui::StatusBar&>(control).panels();
@@ -402,7 +403,7 @@ QtToolkit::QtToolkit(std::function<std::string()> today) : today_(std::move(toda
 int QtToolkit::pixels(int twips) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
-    return static_cast<int>(twips * dpi / 1440.0 + 0.5);
+    return static_cast<int>(std::lround(twips * dpi / 1440.0));
 }
 
 std::unique_ptr<ui::WindowHost> QtToolkit::realise(ui::Window& window) {

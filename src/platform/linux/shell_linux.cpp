@@ -10,12 +10,13 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/trash_places.h"
 #include "platform/linux/unique_fd.h"
 
 namespace smetko {
@@ -27,55 +28,6 @@ constexpr std::string_view kEmptyRecentList =
     "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
     "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
     "></xbel>\n";
-
-// Kernel and memory file systems: none of them holds a user's trash.
-constexpr std::array kPseudoFileSystems = {
-    "proc",    "sysfs",      "cgroup",     "cgroup2",  "devpts",          "devtmpfs",    "tmpfs",
-    "overlay", "mqueue",     "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",
-    "fusectl", "configfs",   "hugetlbfs",  "autofs",   "binfmt_misc",     "efivarfs",    "nsfs",
-    "ramfs",   "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal",
-};
-
-// Mount points in the table are written with \ooo escapes for blanks and the like.
-std::string unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size()) {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
-                                     (text[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// Top folders of the mounts that may hold a trash: real, writable file systems (tmpfs only at
-// /tmp).
-std::vector<std::string> trashableMounts(const std::string& mountTable) {
-    std::vector<std::string> tops;
-    std::ifstream table(mountTable);
-    for (std::string line; std::getline(table, line);) {
-        // id parent major:minor root mount-point options [optional fields] - type source
-        // super-options
-        std::istringstream fields(line);
-        std::string id, parent, device, root, mountPoint, options, word;
-        fields >> id >> parent >> device >> root >> mountPoint >> options;
-        while (fields >> word && word != "-") {
-        }
-        std::string type;
-        fields >> type;
-        if (type.empty()) continue;
-        mountPoint = unescaped(mountPoint);
-        const bool readOnly = ("," + options + ",").find(",ro,") != std::string::npos;
-        bool pseudo = false;
-        for (const char* name : kPseudoFileSystems) pseudo = pseudo || type == name;
-        if (type == "tmpfs" && mountPoint == "/tmp") pseudo = false;
-        if (!readOnly && !pseudo && mountPoint.front() == '/') tops.push_back(mountPoint);
-    }
-    return tops;
-}
 
 std::string under(const std::string& top, const std::string& name) {
     return top == "/" ? "/" + name : top + "/" + name;
@@ -163,7 +115,9 @@ std::vector<LinuxShell::OpenTrash> LinuxShell::openTrashes() const {
         if (dataFd) add(openBelow(dataFd.get(), "Trash"), data + "/Trash");
     }
     const std::string uid = std::to_string(geteuid());
-    for (const std::string& top : trashableMounts(mountTable_)) {
+    std::ifstream table(mountTable_);
+    const std::string tableText{std::istreambuf_iterator<char>(table), std::istreambuf_iterator<char>()};
+    for (const std::string& top : trash_places::trashableMounts(tableText)) {
         const UniqueFd topFd(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!topFd) continue;
         // A shared .Trash counts only as a real folder with the sticky bit; never a link.
@@ -209,14 +163,11 @@ void LinuxShell::emptyTrash(int trashFd) {
         }
         return fd;
     };
-    const UniqueFd files = part("files"), info = part("info"), expunged = part("expunged");
+    const UniqueFd files = part("files");
+    const UniqueFd info = part("info");
+    const UniqueFd expunged = part("expunged");
     if (odd) return;
 
-    constexpr std::string_view kSuffix = ".trashinfo";
-    const auto itemOf = [&](const std::string& record) -> std::optional<std::string> {
-        if (record.size() <= kSuffix.size() || !record.ends_with(kSuffix)) return std::nullopt;
-        return record.substr(0, record.size() - kSuffix.size());
-    };
     const auto itemIsGone = [&](const std::string& item) {
         struct stat data {};
         return !files || (fstatat(files.get(), item.c_str(), &data, AT_SYMLINK_NOFOLLOW) != 0 &&
@@ -224,7 +175,7 @@ void LinuxShell::emptyTrash(int trashFd) {
     };
     if (info) {
         for (const std::string& record : namesIn(info.get())) {
-            const auto item = itemOf(record);
+            const auto item = trash_places::trashedItemOf(record);
             if (!item) continue;
             if (!files || fileSystem_.removeAt(files.get(), item->c_str(), true))
                 unlinkat(info.get(), record.c_str(), 0);
@@ -234,7 +185,7 @@ void LinuxShell::emptyTrash(int trashFd) {
     if (expunged) fileSystem_.emptyAt(expunged.get(), true);
     if (info) {
         for (const std::string& record : namesIn(info.get())) {
-            if (const auto item = itemOf(record); item && itemIsGone(*item))
+            if (const auto item = trash_places::trashedItemOf(record); item && itemIsGone(*item))
                 unlinkat(info.get(), record.c_str(), 0);
         }
     }

@@ -136,6 +136,25 @@ TEST_F(IniFuzzTest, RandomBytesNeverCrashTheReader) {
     EXPECT_TRUE(test::programLives("", 1500));
 }
 
+// Found by fuzz_settings_file: a section or key name that is not UTF-8 (a stray byte, an overlong
+// form) cannot be kept by the format; it becomes UTF-8 once, each stray byte as its Latin-1
+// letter, and then stays so. UTF-8 names keep themselves.
+TEST_F(IniFuzzTest, NamesKeepThemselvesOrBecomeUtf8Once) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Jméno", "Jméno"},
+        {"Mezera v klíči %", "Mezera v klíči %"},
+        {"k\xf0\x9f\x98\x80", "k\xf0\x9f\x98\x80"},   // outside the first plane
+        {"x\xddy", "x\xc3\x9dy"},                     // a stray byte
+        {"\xc0\xab", "\xc3\x80\xc2\xab"},               // an overlong "+"
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},     // a UTF-16 half
+    };
+    for (const auto& [name, kept] : cases) {
+        const std::string once = ini::decodeName(ini::encodeName(name));
+        EXPECT_EQ(once, kept);
+        EXPECT_EQ(ini::decodeName(ini::encodeName(once)), once);
+    }
+}
+
 // Files written by the settings library the program used before read the same, and the other
 // way round.
 TEST_F(IniFuzzTest, KeepsTheFormatOfEarlierFiles) {

@@ -1,0 +1,80 @@
+#include "platform/linux/trash_places.h"
+
+#include <array>
+#include <sstream>
+
+namespace smetko::trash_places {
+namespace {
+
+// Kernel and memory file systems: none of them holds a user's trash.
+constexpr std::array kPseudoFileSystems = {
+    "proc",    "sysfs",      "cgroup",     "cgroup2",  "devpts",          "devtmpfs",    "tmpfs",
+    "overlay", "mqueue",     "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",
+    "fusectl", "configfs",   "hugetlbfs",  "autofs",   "binfmt_misc",     "efivarfs",    "nsfs",
+    "ramfs",   "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal",
+};
+
+bool isOctal(char c) {
+    return c >= '0' && c <= '7';
+}
+
+// Mount points in the table are written with \ooo escapes for blanks and the like.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) &&
+            isOctal(text[i + 2]) && isOctal(text[i + 3])) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                     (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> trashableMounts(std::string_view table) {
+    std::vector<std::string> tops;
+    std::istringstream lines{std::string(table)};
+    for (std::string line; std::getline(lines, line);) {
+        // id parent major:minor root mount-point options [optional fields] - type source
+        // super-options
+        std::istringstream fields(line);
+        std::string id;
+        std::string parent;
+        std::string device;
+        std::string root;
+        std::string mountPoint;
+        std::string options;
+        std::string word;
+        fields >> id >> parent >> device >> root >> mountPoint >> options;
+        while (fields >> word && word != "-") {
+        }
+        std::string type;
+        fields >> type;
+        if (type.empty()) continue;
+        mountPoint = unescaped(mountPoint);
+        if (mountPoint.empty() || mountPoint.front() != '/') continue;
+        const bool readOnly = ("," + options + ",").find(",ro,") != std::string::npos;
+        bool pseudo = false;
+        for (const char* name : kPseudoFileSystems) pseudo = pseudo || type == name;
+        if (type == "tmpfs" && mountPoint == "/tmp") pseudo = false;
+        if (!readOnly && !pseudo) tops.push_back(mountPoint);
+    }
+    return tops;
+}
+
+std::optional<std::string> trashedItemOf(std::string_view record) {
+    constexpr std::string_view kSuffix = ".trashinfo";
+    if (record.size() <= kSuffix.size() || !record.ends_with(kSuffix)) return std::nullopt;
+    const std::string_view item = record.substr(0, record.size() - kSuffix.size());
+    if (item == "." || item == ".." || item.find('/') != std::string_view::npos ||
+        item.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(item);
+}
+
+}  // namespace smetko::trash_places
