@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace smetko {
@@ -13,8 +14,9 @@ class Desktop {
     // and its window type), "/help/index.html" on Linux.
     virtual std::string helpFileSuffix() const = 0;
 
-    // Opens the help on its first page; the help lives on its own. Nothing is reported.
-    virtual void openHelp(const std::string& helpPath) = 0;
+    // Opens the help on its first page; the help lives on its own. When no program could show
+    // it, `failed` runs: at once, or later from the event loop when that is only known then.
+    virtual void openHelp(const std::string& helpPath, std::function<void()> failed) = 0;
 
     // Opens the address with the system's handler for it, without waiting and without a
     // command interpreter in between. Nothing is reported.

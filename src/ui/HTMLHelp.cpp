@@ -8,8 +8,15 @@ std::string HTMLHelp::GetHelpPath(ui::Services& services) {
     return services.process.programFolder() + services.desktop.helpFileSuffix();
 }
 
-void HTMLHelp::ShowHelp(ui::Services& services) {
-    services.desktop.openHelp(GetHelpPath(services));
+void HTMLHelp::ShowHelp(ui::Window& window) {
+    ui::Application& app = window.app();
+    const std::string path = GetHelpPath(app.services());
+    app.services().desktop.openHelp(path, [&app, path] {
+        app.toolkit().messageBox(nullptr,
+                                 "Nápovědu se nepodařilo otevřít: v systému není program, který by "
+                                 "ji zobrazil. Najdete ji v souboru:\n" + path,
+                                 "Smetko", ui::MessageIcon::Warning);
+    });
 }
 
 std::string webAddress() {

@@ -12,7 +12,8 @@ namespace HTMLHelp {
 // The program's folder followed by the help file (on Windows with ">Main", its window type),
 // joined as they stand: a folder that is a drive's root gives two separators in a row.
 std::string GetHelpPath(ui::Services& services);
-void ShowHelp(ui::Services& services);
+// Opens the help over the window; when no program can show it, a message gives its path.
+void ShowHelp(ui::Window& window);
 
 }  // namespace HTMLHelp
 

@@ -55,7 +55,7 @@ frmMain::frmMain(ui::Application& app)
     cmdUs2.onClick = [this] { cmdUs_Click(schema::section::User2); };
     cmdSetup.onClick = [this] { leadTo(FormId::frmNastaveni); };
     cmdAbout.onClick = [this] { leadTo(FormId::frmAbout); };
-    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(this->app().services()); };
+    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
     cmdExit.onClick = [this] { close(); };
     img1.onClick = [this] { openWebLink(this->app().services()); };
 }

@@ -44,7 +44,7 @@ frmNaS::frmNaS(ui::Application& app)
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
     cmdZpet.onClick = [this] { leadTo(FormId::frmMain); };
     cmdStart.onClick = [this] { cmdStart_Click(); };
-    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(this->app().services()); };
+    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
 }
 
 void frmNaS::cmdStart_Click() {

@@ -148,7 +148,7 @@ frmNastaveni::frmNastaveni(ui::Application& app)
     cmdC1.onClick = [this] { cmdC_Click(schema::section::User1); };
     cmdC2.onClick = [this] { cmdC_Click(schema::section::User2); };
     cmdOk.onClick = [this] { leadTo(FormId::frmMain); };
-    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(this->app().services()); };
+    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
 }
 
 void frmNastaveni::Form_Load() {

@@ -62,7 +62,7 @@ frmUNaS::frmUNaS(ui::Application& app)
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };
     cmdSave.onClick = [this] { cmdSave_Click(); };
-    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(this->app().services()); };
+    cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
 }
 
 void frmUNaS::Form_Load() {

@@ -10,7 +10,11 @@ namespace smetko::test {
 class DesktopLog final : public Desktop {
   public:
     std::string helpFileSuffix() const override { return "/help/index.html"; }
-    void openHelp(const std::string& path) override { calls.push_back("help " + path); }
+    void openHelp(const std::string& path, std::function<void()> failed) override {
+        calls.push_back("help " + path);
+        if (helpFails && failed) failed();
+    }
+    bool helpFails = false;
     void openWebAddress(const std::string& address) override { calls.push_back("web " + address); }
     std::vector<std::string> calls;
 };

@@ -83,6 +83,17 @@ TEST_F(NavigationTest, HelpAndWebLinkLeaveTheWindowOpen) {
     EXPECT_EQ(openForm(), FormId::frmAbout);
 }
 
+TEST_F(NavigationTest, HelpThatNothingShowsGivesItsPath) {
+    frmMain& main = openMain();
+    program.desktop.helpFails = true;
+    program.deliver([&] { main.cmdHelp.click(); });
+    EXPECT_THAT(program.toolkit.messages,
+                ElementsAre("Smetko (!): Nápovědu se nepodařilo otevřít: v systému není program, "
+                            "který by ji zobrazil. Najdete ji v souboru:\n"
+                            "/opt/smetko/help/index.html"));
+    EXPECT_EQ(openForm(), FormId::frmMain);
+}
+
 TEST_F(NavigationTest, AboutOkBuildsANewMainWindowItsCloseBoxEndsTheProgram) {
     openMain();
     program.deliver([&] { program.form<frmMain>(FormId::frmMain).cmdAbout.click(); });

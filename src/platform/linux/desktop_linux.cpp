@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QUrl>
+#include <vector>
 
 namespace smetko {
 namespace {
@@ -14,8 +15,25 @@ void openWithDesktop(const QUrl& url) {
 
 }  // namespace
 
-void LinuxDesktop::openHelp(const std::string& helpPath) {
-    openWithDesktop(QUrl::fromLocalFile(QString::fromStdString(helpPath)));
+void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void()> failed) {
+    // Kept in a list that lives as long as the program, and never killed: xdg-open may run the
+    // browser in its own process, which must outlive Smetko's windows.
+    static auto* const running = new std::vector<QProcess*>();
+    auto* process = new QProcess();
+    running->push_back(process);
+    const auto done = [process, failed = std::move(failed)](bool opened) {
+        std::erase(*running, process);
+        process->deleteLater();
+        if (!opened && failed) failed();
+    };
+    QObject::connect(process, &QProcess::errorOccurred, [done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) done(false);
+    });
+    QObject::connect(process, &QProcess::finished, [done](int exitCode, QProcess::ExitStatus status) {
+        done(status == QProcess::NormalExit && exitCode == 0);
+    });
+    process->start("xdg-open", {QUrl::fromLocalFile(QString::fromStdString(helpPath))
+                                    .toString(QUrl::FullyEncoded)});
 }
 
 void LinuxDesktop::openWebAddress(const std::string& address) {

@@ -8,7 +8,9 @@ namespace smetko {
 class LinuxDesktop final : public Desktop {
   public:
     std::string helpFileSuffix() const override { return "/help/index.html"; }
-    void openHelp(const std::string& helpPath) override;
+    // xdg-open, watched: when it cannot start or ends saying that nothing opened the page
+    // (no browser), `failed` runs from the event loop.
+    void openHelp(const std::string& helpPath, std::function<void()> failed) override;
     void openWebAddress(const std::string& address) override;
 };
 

@@ -8,7 +8,7 @@
 
 namespace smetko {
 
-void Win32Desktop::openHelp(const std::string& helpPath) {
+void Win32Desktop::openHelp(const std::string& helpPath, std::function<void()> failed) {
     using HtmlHelpW = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
     static const HtmlHelpW htmlHelp = [] {
         const HMODULE module = LoadLibraryW(L"hhctrl.ocx");
@@ -17,7 +17,11 @@ void Win32Desktop::openHelp(const std::string& helpPath) {
                       : nullptr;
     }();
     constexpr UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
-    if (htmlHelp != nullptr) htmlHelp(nullptr, win32::wide(helpPath).c_str(), kDisplayTopic, 0);
+    // The viewer's window, or none when the file or the viewer is missing.
+    if (htmlHelp == nullptr ||
+        htmlHelp(nullptr, win32::wide(helpPath).c_str(), kDisplayTopic, 0) == nullptr) {
+        if (failed) failed();
+    }
 }
 
 void Win32Desktop::openWebAddress(const std::string& address) {

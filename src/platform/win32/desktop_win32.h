@@ -8,7 +8,7 @@ namespace smetko {
 class Win32Desktop final : public Desktop {
   public:
     std::string helpFileSuffix() const override { return "\\help.chm>Main"; }
-    void openHelp(const std::string& helpPath) override;
+    void openHelp(const std::string& helpPath, std::function<void()> failed) override;
     void openWebAddress(const std::string& address) override;
 };
 

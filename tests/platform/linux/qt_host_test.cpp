@@ -314,7 +314,8 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
     LinuxDesktop desktop;
     desktop.openWebAddress("https://smetko.example/");
     desktop.openWebAddress("/bin/sh");  // not a web address: nothing is started
-    desktop.openHelp("/opt/smetko/help/index.html");
+    bool failed = false;
+    desktop.openHelp("/opt/smetko/help/index.html", [&failed] { failed = true; });
     std::string opened;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -329,6 +330,24 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
     EXPECT_NE(opened.find("https://smetko.example/\n"), std::string::npos) << opened;
     EXPECT_NE(opened.find("file:///opt/smetko/help/index.html\n"), std::string::npos) << opened;
     EXPECT_EQ(opened.find("/bin/sh"), std::string::npos) << opened;
+    EXPECT_FALSE(failed);
+}
+
+// No program to show the help: xdg-open says so with its exit code, and the caller hears of it.
+TEST(LinuxDesktop, HelpThatNothingOpensIsReported) {
+    test::Sandbox sandbox;
+    const std::string bin = sandbox.path("bin");
+    test::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 3\n");
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const std::string& searched : {bin + ":" + path, sandbox.path("empty")}) {
+        SCOPED_TRACE(searched);  // a handler that fails, then no xdg-open at all
+        setenv("PATH", searched.c_str(), 1);
+        bool failed = false;
+        LinuxDesktop().openHelp("/opt/smetko/help/index.html", [&failed] { failed = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

@@ -401,7 +401,12 @@ TEST(Win32Help, HelpFileOpensInItsWindow) {
     ASSERT_NE(GetFileAttributesW((folder + L"\\help.chm").c_str()), INVALID_FILE_ATTRIBUTES);
     Win32Desktop desktop;
     EXPECT_EQ(desktop.helpFileSuffix(), "\\help.chm>Main");
-    desktop.openHelp(win32::utf8(folder) + desktop.helpFileSuffix());
+    bool failed = false;
+    desktop.openHelp(win32::utf8(folder) + "\\missing.chm>Main", [&failed] { failed = true; });
+    EXPECT_TRUE(failed) << "no such help file: the caller hears of it";
+    failed = false;
+    desktop.openHelp(win32::utf8(folder) + desktop.helpFileSuffix(), [&failed] { failed = true; });
+    EXPECT_FALSE(failed);
     HWND help = nullptr;
     EXPECT_TRUE(
         pumpUntil([&] { return (help = FindWindowW(L"HH Parent", nullptr)) != nullptr; }, 8000));
