@@ -66,6 +66,7 @@ struct Declaration {
     bool enabled = true;
     bool visible = true;
     bool handCursor = false;  // the pointer of a clickable label or picture
+    std::string accessibleName;  // what a screen reader says of a control without text
     Picture picture = Picture::None;
     std::size_t maxLength = 0;          // text boxes: characters the user can type, 0 = no limit
     int interval = 0;                   // timers, milliseconds

@@ -51,6 +51,7 @@ FolderChoice::FolderChoice(Window& window, Frame& frame, int checkTop)
                       .parent = &frame,
                       .place = {3600, checkTop + kFolderRowOffset, 375, 285},
                       .enabled = false,
+                      .accessibleName = "Vybrat složku",
                       .picture = Picture::FolderButton}),
       window_(window) {
     ch5.onChange = [this] { applyEnableRule(); };

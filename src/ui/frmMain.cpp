@@ -42,6 +42,7 @@ frmMain::frmMain(ui::Application& app)
       img1(*this, {.name = "img1",
                    .place = {240, 1800, 1185, 285},
                    .handCursor = true,
+                   .accessibleName = "Webová stránka programu",
                    .picture = ui::Picture::WebLink}),
       img2(*this,
            {.name = "img2", .place = {2160, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),

@@ -77,6 +77,7 @@ frmAbout::frmAbout(ui::Application& app)
       Image4(*this, {.name = "Image4",
                      .place = {533, 1800, 1185, 285},
                      .handCursor = true,
+                     .accessibleName = "Webová stránka programu",
                      .picture = ui::Picture::WebLink}),
       cmdOK(*this, {.name = "cmdOK", .place = {698, 2160, 855, 375}, .text = "OK"}) {
     focusOnOpen = &cmdOK;

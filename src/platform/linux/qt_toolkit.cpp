@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,6 +68,24 @@ class LineWidget final : public QWidget {
 
   private:
     QColor color_;
+};
+
+// Enter and Return press the focused button, as they do in a Windows dialog.
+class EnterPresses final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QPushButton*>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // A label or picture that reports a press of the left button.
@@ -180,6 +199,7 @@ class QtHost final : public ui::WindowHost {
             case ui::ControlKind::Button: {
                 auto& button = static_cast<ui::Button&>(control);
                 auto* push = new QPushButton(parent);
+                push->installEventFilter(new EnterPresses(push));
                 if (d.picture != ui::Picture::None) push->setIcon(QIcon(picturePath(d.picture)));
                 QObject::connect(push, &QPushButton::clicked,
                                  [this, &button] { deliver([&button] { button.click(); }); });
@@ -278,6 +298,7 @@ class QtHost final : public ui::WindowHost {
             }
         }
         widget->setObjectName(qt(d.name));
+        if (!d.accessibleName.empty()) widget->setAccessibleName(qt(d.accessibleName));
         if (control.kind() != ui::ControlKind::StatusBar) widget->setGeometry(pixelRect(d.place));
         if (d.bold) {
             QFont font = widget->font();

@@ -441,6 +441,11 @@ class Win32Host final : public ui::WindowHost {
         if (control.kind() != ui::ControlKind::StatusBar) showToolTip(control, child);
         switch (control.kind()) {
             case ui::ControlKind::Button:
+                // A picture button draws no text: its window text is the name a screen reader says.
+                setText(child, control.declared().picture != ui::Picture::None
+                                   ? control.declared().accessibleName
+                                   : static_cast<ui::TextControl&>(control).text());
+                break;
             case ui::ControlKind::CheckBox:
             case ui::ControlKind::OptionButton:
             case ui::ControlKind::TextBox:

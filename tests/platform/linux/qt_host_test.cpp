@@ -196,6 +196,9 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     EXPECT_EQ(program.widget<QCheckBox>(FormId::frmNaS, "ch2")->text(),
               "Vymazat seznam nedávných souborů");
 
+    EXPECT_EQ(program.widget<QPushButton>(FormId::frmNaS, "cmdDir")->accessibleName(),
+              "Vybrat složku");
+
     // The real folder dialog behind the browse button.
     LinuxShell shell(program.sandbox.path("no-mount-table"));
     program.shell.browseThrough = &shell;
@@ -215,6 +218,21 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     QTest::mouseClick(program.widget<QPushButton>(FormId::frmNaS, "cmdDir"), Qt::LeftButton);
     EXPECT_EQ(program.widget<QLineEdit>(FormId::frmNaS, "txtDir")->text().toStdString(),
               folder + "/");
+}
+
+// Enter presses the focused button, as in a Windows dialog; the picture buttons have names.
+TEST(QtHost, EnterPressesTheFocusedButton) {
+    QtProgram program;
+    program.app.open(FormId::frmMain);
+    EXPECT_EQ(program.widget<QLabel>(FormId::frmMain, "img1")->accessibleName(),
+              "Webová stránka programu");
+    auto* nas = program.widget<QPushButton>(FormId::frmMain, "cmdNaS");
+    nas->setFocus();
+    QTest::keyClick(nas, Qt::Key_Return);
+    ASSERT_NE(program.top(FormId::frmNaS), nullptr) << "Return pressed Nastavit a spustit";
+    auto* back = program.widget<QPushButton>(FormId::frmNaS, "cmdZpet");
+    QTest::keyClick(back, Qt::Key_Enter);
+    EXPECT_NE(program.top(FormId::frmMain), nullptr) << "Enter pressed Zpět";
 }
 
 TEST(QtHost, RealClicksReachTheHandlers) {

@@ -230,6 +230,8 @@ TEST(Win32Host, SetupWindowsFollowTheirModel) {
                sizeof plain, &plain);
     EXPECT_EQ(bold.lfWeight, FW_BOLD);
     EXPECT_EQ(plain.lfWeight, FW_NORMAL);
+    EXPECT_EQ(textOf(nativeOf(quick->folder.cmdDir)), "Vybrat složku")
+        << "a picture button's name, for screen readers";
     SendMessageW(nativeOf(quick->folder.ch5), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.txtDir)));
     EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.cmdDir)));
