@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,8 +109,18 @@ class TopLevel final : public QWidget {
   public:
     TopLevel(std::function<void()> closeBox) : closeBox_(std::move(closeBox)) {}
     bool closingByProgram = false;
+    // A window without a title bar (the splash) draws its fixed dialog border itself: the
+    // window manager gives it none.
+    bool drawsBorder = false;
 
   protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (!drawsBorder) return;
+        QPainter painter(this);
+        qDrawWinPanel(&painter, rect(), palette(), false);
+    }
+
     // The close box goes to the window's handler, which decides; the program closes it itself.
     void closeEvent(QCloseEvent* event) override {
         if (closingByProgram) return event->accept();
@@ -168,6 +179,7 @@ class QtHost final : public ui::WindowHost {
         top_ = new TopLevel([this] { deliver([this] { window_.closeBox(); }); });
         top_->setObjectName(formName(window_.id()));
         top_->setWindowFlags(flags());
+        top_->drawsBorder = !window_.style().titleBar;
         top_->setWindowTitle(qt(window_.caption()));
         // The desktop's sans serif at the size the windows were laid out for (8.25 pt).
         QFont font = QApplication::font();
