@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/form_factory.h"
 #include "platform/linux/desktop_linux.h"
 #include "platform/linux/qt_toolkit.h"
 #include "platform/platform.h"
 #include "startup/basMain.h"
 #include "ui/application.h"
-#include "app/form_factory.h"
 
 int main(int argc, char** argv) {
     auto process = smetko::platform::processServices(argc, argv);
@@ -14,9 +14,10 @@ int main(int argc, char** argv) {
     auto shell = smetko::platform::createShell();
     auto autostart = smetko::platform::createAutostart();
     smetko::LinuxDesktop desktop;
-    smetko::ui::Services services{*store, *process, *shell, desktop, *autostart,
-                                  smetko::platform::wording(),
-                                  [] { return smetko::platform::createFileSystem(); }};
+    smetko::ui::Services services{
+        *store, *process, *shell, desktop, *autostart, smetko::platform::wording(), [] {
+            return smetko::platform::createFileSystem();
+        }};
 
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Smetko");

@@ -1,11 +1,11 @@
 #include "platform/win32/windows_api.h"
 
+#include "app/form_factory.h"
 #include "platform/platform.h"
 #include "platform/win32/desktop_win32.h"
 #include "platform/win32/win32_toolkit.h"
 #include "startup/basMain.h"
 #include "ui/application.h"
-#include "app/form_factory.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetProcessDPIAware();
@@ -14,9 +14,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto shell = smetko::platform::createShell();
     auto autostart = smetko::platform::createAutostart();
     smetko::Win32Desktop desktop;
-    smetko::ui::Services services{*store, *process, *shell, desktop, *autostart,
-                                  smetko::platform::wording(),
-                                  [] { return smetko::platform::createFileSystem(); }};
+    smetko::ui::Services services{
+        *store, *process, *shell, desktop, *autostart, smetko::platform::wording(), [] {
+            return smetko::platform::createFileSystem();
+        }};
     smetko::Win32Toolkit toolkit([&process] { return process->todayDateText(); });
     smetko::ui::Application app(services, toolkit, smetko::makeForm);
 

@@ -14,7 +14,8 @@ void HTMLHelp::ShowHelp(ui::Window& window) {
     app.services().desktop.openHelp(path, [&app, path] {
         app.toolkit().messageBox(nullptr,
                                  "Nápovědu se nepodařilo otevřít: v systému není program, který by "
-                                 "ji zobrazil. Najdete ji v souboru:\n" + path,
+                                 "ji zobrazil. Najdete ji v souboru:\n" +
+                                     path,
                                  "Smetko", ui::MessageIcon::Warning);
     });
 }

@@ -65,7 +65,7 @@ struct Declaration {
     bool rightAligned = false;   // or against the right edge (else the left)
     bool enabled = true;
     bool visible = true;
-    bool handCursor = false;  // the pointer of a clickable label or picture
+    bool handCursor = false;     // the pointer of a clickable label or picture
     std::string accessibleName;  // what a screen reader says of a control without text
     Picture picture = Picture::None;
     std::size_t maxLength = 0;          // text boxes: characters the user can type, 0 = no limit

@@ -75,9 +75,8 @@ void FolderChoice::cmdDir_Click() {
         ch5.setValue(CheckState::Cleared);
         return;
     }
-    txtDir.setText(path_text::endsWithSeparator(chosen)
-                       ? chosen
-                       : chosen + path_text::separatorOf(chosen));
+    txtDir.setText(path_text::endsWithSeparator(chosen) ? chosen
+                                                        : chosen + path_text::separatorOf(chosen));
 }
 
 std::string FolderChoice::dirValue() const {

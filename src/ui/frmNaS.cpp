@@ -17,7 +17,8 @@ ui::WindowStyle quickRunStyle() {
 }
 
 ui::Declaration stepBox(ui::Frame& frame, const char* name, int top, std::string text) {
-    return {.name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
+    return {
+        .name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
 }
 
 }  // namespace
@@ -50,12 +51,14 @@ frmNaS::frmNaS(ui::Application& app)
 void frmNaS::cmdStart_Click() {
     if (!folder.confirmFolder()) return;
     using encoding::writeCheckState;
-    const std::array values{writeCheckState(ch1.value()), writeCheckState(ch2.value()),
-                            writeCheckState(ch3.value()), writeCheckState(ch4.value()),
-                            folder.dirValue(),            folder.userFolderValue()};
+    const std::array values{writeCheckState(ch1.value()),
+                            writeCheckState(ch2.value()),
+                            writeCheckState(ch3.value()),
+                            writeCheckState(ch4.value()),
+                            folder.dirValue(),
+                            folder.userFolderValue()};
     // A run from a half-written working section would clean what an earlier run set up.
-    if (!writeGroup(app().services().store, schema::section::Temp, schema::kQuickRunKeys,
-                    values)) {
+    if (!writeGroup(app().services().store, schema::section::Temp, schema::kQuickRunKeys, values)) {
         message("Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",
                 ui::MessageIcon::Warning);
         return;

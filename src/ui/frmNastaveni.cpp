@@ -58,8 +58,7 @@ ui::Declaration profileButton(ui::Frame& frame, const char* name) {
 }  // namespace
 
 frmNastaveni::frmNastaveni(ui::Application& app)
-    : Window(app, FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560,
-             settingsStyle()),
+    : Window(app, FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560, settingsStyle()),
       Frame3(*this, {.name = "Frame3", .place = {0, 0, 5895, 1335}, .text = "Spuštění"}),
       chStart(*this, {.name = "chStart",
                       .parent = &Frame3,
@@ -112,13 +111,9 @@ frmNastaveni::frmNastaveni(ui::Application& app)
       cmdHelp(*this, {.name = "cmdHelp", .place = {3000, 4125, 975, 375}, .text = "Nápověda"}),
       lblStr(*this, {.name = "lblStr", .place = {0, 4200, 975, 255}, .visible = false}) {
     const ui::Wording& wording = app.services().wording;
-    const std::array<std::string, 7> captions{"Stav:",
-                                              "Temp:",
-                                              wording.recentDocumentsRow,
-                                              wording.internetCacheRow,
-                                              "Vysypat koše:",
-                                              "Vybraná složka:",
-                                              "Po skončení zavřít:"};
+    const std::array<std::string, 7> captions{
+        "Stav:",         "Temp:",           wording.recentDocumentsRow, wording.internetCacheRow,
+        "Vysypat koše:", "Vybraná složka:", "Po skončení zavřít:"};
     int number = 2;
     for (ui::Frame* frame : {&Frame1, &Frame2}) {
         for (int row = 0; row < 7; ++row) {
@@ -133,12 +128,13 @@ frmNastaveni::frmNastaveni(ui::Application& app)
     }
     // Design captions, always replaced at load.
     for (ui::Label* label : {&stav1, &stav2}) label->setText("ZAPNUTO");
-    for (ui::Label* label :
-         {&temp1, &start1, &int1, &kos1, &dir1, &exit1, &temp2, &start2, &int2, &kos2, &dir2, &exit2})
+    for (ui::Label* label : {&temp1, &start1, &int1, &kos1, &dir1, &exit1, &temp2, &start2, &int2,
+                             &kos2, &dir2, &exit2})
         label->setText("ANO");
     o1.setValue(true);
     op1.setValue(true);
-    for (ui::Control* control : std::initializer_list<ui::Control*>{&o1, &o2, &op1, &op2, &cmdSSave})
+    for (ui::Control* control :
+         std::initializer_list<ui::Control*>{&o1, &o2, &op1, &op2, &cmdSSave})
         control->setEnabled(false);
 
     chStart.onChange = [this] { chStart_Click(); };
@@ -201,7 +197,8 @@ void frmNastaveni::chStart_Click() {
 
 void frmNastaveni::cmdSSave_Click() {
     ui::Services& services = app().services();
-    const std::string programPath = startup::getProgramExePath(services.process, services.autostart);
+    const std::string programPath =
+        startup::getProgramExePath(services.process, services.autostart);
     const auto shortcutPath =
         startup::getStartupShortcutPath(services.shell, handle(), services.autostart);
     const bool enabled = chStart.value() == ui::CheckState::Ticked;

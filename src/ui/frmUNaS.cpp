@@ -12,7 +12,8 @@ namespace smetko {
 namespace {
 
 ui::Declaration stepBox(ui::Frame& frame, const char* name, int top, std::string text) {
-    return {.name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
+    return {
+        .name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
 }
 
 ui::Declaration button(const char* name, int left, std::string text, std::string toolTip = {}) {
@@ -27,8 +28,9 @@ ui::Declaration button(const char* name, int left, std::string text, std::string
 frmUNaS::frmUNaS(ui::Application& app)
     : Window(app, FormId::frmUNaS, "Nastavení čištění", 4095, 4410),
       Frame1(*this, {.name = "Frame1", .place = {0, 0, 4095, 3135}, .text = "Nastavení"}),
-      Label1(*this,
-             {.name = "Label1", .parent = &Frame1, .place = {120, 285, 735, 255}, .text = "Jméno:"}),
+      Label1(
+          *this,
+          {.name = "Label1", .parent = &Frame1, .place = {120, 285, 735, 255}, .text = "Jméno:"}),
       txtJmeno(*this, {.name = "txtJmeno",
                        .parent = &Frame1,
                        .place = {840, 240, 3135, 285},
@@ -52,12 +54,13 @@ frmUNaS::frmUNaS(ui::Application& app)
                  .text = "Vypnuto",
                  .group = 1}),
       cmdStorno(*this, button("cmdStorno", 480, "Zpět", "Zpět na hlavní okno s výběrem čištění")),
-      cmdSave(*this, [] {
-          ui::Declaration save =
-              button("cmdSave", 1560, "Uložit", "Spustit čištění s nastavenými možnostmi");
-          save.bold = true;
-          return save;
-      }()),
+      cmdSave(*this,
+              [] {
+                  ui::Declaration save =
+                      button("cmdSave", 1560, "Uložit", "Spustit čištění s nastavenými možnostmi");
+                  save.bold = true;
+                  return save;
+              }()),
       cmdHelp(*this, button("cmdHelp", 2640, "Nápověda")) {
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };
@@ -85,19 +88,16 @@ void frmUNaS::Form_Load() {
 void frmUNaS::cmdSave_Click() {
     if (!folder.confirmFolder()) return;
     using encoding::writeCheckState;
-    const std::array values{writeCheckState(ch1.value()),
-                            writeCheckState(ch2.value()),
-                            writeCheckState(ch3.value()),
-                            writeCheckState(ch4.value()),
-                            writeCheckState(ch6.value()),
-                            folder.dirValue(),
-                            folder.userFolderValue(),
-                            txtJmeno.text(),
+    const std::array values{writeCheckState(ch1.value()),   writeCheckState(ch2.value()),
+                            writeCheckState(ch3.value()),   writeCheckState(ch4.value()),
+                            writeCheckState(ch6.value()),   folder.dirValue(),
+                            folder.userFolderValue(),       txtJmeno.text(),
                             encoding::writeFlag(z1.value())};
     if (!writeGroup(app().services().store, section_, schema::kProfileSaveKeys, values)) {
-        message("Čištění se nepodařilo uložit. Zkontrolujte, zda lze zapisovat do nastavení, "
-                "a zkuste to znovu.",
-                ui::MessageIcon::Warning);
+        message(
+            "Čištění se nepodařilo uložit. Zkontrolujte, zda lze zapisovat do nastavení, "
+            "a zkuste to znovu.",
+            ui::MessageIcon::Warning);
         return;
     }
     leadTo(FormId::frmNastaveni);

@@ -11,10 +11,12 @@ const Wording& windowsWording() {
         .recentDocumentsTip = "Vymyzání obsahu složky Dokumenty v nabídce Start",
         .internetCacheRow = "Dočasné soubory sítě Internet:",
         .internetCacheTip = "Vymazání dočasných souborů sítě Internet",
-        .entryNotCreated = "Zástupce ve složce Po spuštění se nepodařilo vytvořit, čištění se "
-                           "při startu Windows nespustí.",
-        .entryNotRemoved = "Zástupce ve složce Po spuštění se nepodařilo odstranit, čištění se "
-                           "při startu Windows bude dál spouštět.",
+        .entryNotCreated =
+            "Zástupce ve složce Po spuštění se nepodařilo vytvořit, čištění se "
+            "při startu Windows nespustí.",
+        .entryNotRemoved =
+            "Zástupce ve složce Po spuštění se nepodařilo odstranit, čištění se "
+            "při startu Windows bude dál spouštět.",
     };
     return wording;
 }
@@ -28,10 +30,12 @@ const Wording& linuxWording() {
         .recentDocumentsTip = "Vymazání seznamu nedávných souborů",
         .internetCacheRow = "Mezipaměť programů:",
         .internetCacheTip = "Vymazání mezipaměti programů",
-        .entryNotCreated = "Položku automatického spuštění se nepodařilo vytvořit, čištění se "
-                           "po přihlášení nespustí.",
-        .entryNotRemoved = "Položku automatického spuštění se nepodařilo odstranit, čištění se "
-                           "po přihlášení bude dál spouštět.",
+        .entryNotCreated =
+            "Položku automatického spuštění se nepodařilo vytvořit, čištění se "
+            "po přihlášení nespustí.",
+        .entryNotRemoved =
+            "Položku automatického spuštění se nepodařilo odstranit, čištění se "
+            "po přihlášení bude dál spouštět.",
     };
     return wording;
 }

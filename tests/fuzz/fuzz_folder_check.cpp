@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     const std::string root = pattern;
     sandboxHome = root + "/home";
-    for (const char* folder : {"/home", "/home/.config", "/home/.config/Smetko", "/home/data",
-                               "/home/data/a b", "/tmp"})
+    for (const char* folder :
+         {"/home", "/home/.config", "/home/.config/Smetko", "/home/data", "/home/data/a b", "/tmp"})
         mkdir((root + folder).c_str(), 0700);
     setenv("HOME", sandboxHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (sandboxHome + "/.config").c_str(), 1);

@@ -9,9 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view record(reinterpret_cast<const char*>(data), size);
     const auto item = smetko::trash_places::trashedItemOf(record);
     if (!item) return 0;
-    if (item->empty() || *item == "." || *item == ".." ||
-        item->find('/') != std::string::npos || item->find('\0') != std::string::npos ||
-        std::string(record) != *item + ".trashinfo")
+    if (item->empty() || *item == "." || *item == ".." || item->find('/') != std::string::npos ||
+        item->find('\0') != std::string::npos || std::string(record) != *item + ".trashinfo")
         std::abort();
     return 0;
 }

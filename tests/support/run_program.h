@@ -8,8 +8,8 @@ namespace smetko::test {
 // waits for it and gives its exit code; -1 when it could not be started or did not end in time.
 int runProgram(const std::string& arguments, int timeoutSeconds = 60);
 
-// Linux: runs the built program for a while: true when it ended with exit code 0 or was still running
-// when the time was up (it is then ended); false when it died or failed.
+// Linux: runs the built program for a while: true when it ended with exit code 0 or was still
+// running when the time was up (it is then ended); false when it died or failed.
 bool programLives(const std::string& arguments, int milliseconds);
 
 }  // namespace smetko::test

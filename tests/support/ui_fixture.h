@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/form_factory.h"
 #include "platform/platform.h"
 #include "support/desktop_log.h"
 #include "support/logging_file_system.h"
@@ -12,7 +13,6 @@
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
 #include "ui/application.h"
-#include "app/form_factory.h"
 #include "ui/headless.h"
 
 namespace smetko::test {
@@ -32,8 +32,9 @@ struct ProgramOn {
     ShellLog shell;
     DesktopLog desktop;
     std::unique_ptr<Autostart> autostart = platform::createAutostart();
-    ui::Services services{recording,   process, shell, desktop, *autostart, platform::wording(),
-                          [] { return platform::createFileSystem(); }};
+    ui::Services services{recording, process, shell, desktop, *autostart, platform::wording(), [] {
+                              return platform::createFileSystem();
+                          }};
     ToolkitType toolkit;
     // Windows that stand in for the program's own, for tests of the window layer.
     ui::FormFactory extraForms;

@@ -47,9 +47,9 @@ TEST_F(NavigationTest, MainWindowButtonsLeadOnAndCloseTheWindow) {
         std::optional<FormId> next;  // nullopt: no window, the program ends
     };
     const Case cases[] = {
-        {"cmdAbout", FormId::frmAbout},    {"cmdExit", std::nullopt},
+        {"cmdAbout", FormId::frmAbout}, {"cmdExit", std::nullopt},
         {"cmdHelp", FormId::frmMain},  // stays
-        {"cmdNaS", FormId::frmNaS},        {"cmdSetup", FormId::frmNastaveni},
+        {"cmdNaS", FormId::frmNaS},     {"cmdSetup", FormId::frmNastaveni},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

@@ -123,8 +123,9 @@ TEST_F(RunWindowTest, StepsRunInTheirOrderOnePerBarStep) {
         if (seen.empty() || seen.back() != state) seen.push_back(state);
     };
     runToTheEnd(run);
-    EXPECT_THAT(seen, ElementsAre("20: temp", "40: temp recent", "60: temp recent cache",
-                                  "80: temp recent bins cache", "100: temp recent bins cache chosen"));
+    EXPECT_THAT(seen,
+                ElementsAre("20: temp", "40: temp recent", "60: temp recent cache",
+                            "80: temp recent bins cache", "100: temp recent bins cache chosen"));
 }
 
 TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {

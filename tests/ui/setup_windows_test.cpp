@@ -65,8 +65,7 @@ class SetupWindowsTest : public ::testing::Test {
         return *program.shell.startupPath;
     }
     std::string entryPath() {
-        return *program.shell.startupPath + test::kSeparator +
-               program.autostart->entryFileName();
+        return *program.shell.startupPath + test::kSeparator + program.autostart->entryFileName();
     }
 
     test::HeadlessProgram program;
@@ -233,9 +232,8 @@ TEST_F(SetupWindowsTest, StartWritesSixKeysInOrderNeverExitThenRuns) {
     program.deliver([&] { quick.cmdHelp.click(); });
     EXPECT_EQ(openForm(), FormId::frmNaS);
     program.deliver([&] { quick.cmdStart.click(); });
-    EXPECT_THAT(program.recording.writes,
-                ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0", "Temp/Kos=0",
-                            "Temp/Dir=0", "Temp/UserF="));
+    EXPECT_THAT(program.recording.writes, ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0",
+                                                      "Temp/Kos=0", "Temp/Dir=0", "Temp/UserF="));
     EXPECT_EQ(openForm(), FormId::frmGo);
     EXPECT_EQ(program.store->readSetting("Temp", "Exit"), "1");
     EXPECT_THAT(program.desktop.calls, ElementsAre("help /opt/smetko/help/index.html"));
@@ -266,8 +264,15 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
     const Case cases[] = {
         {"User1",
          " (1)",
-         {{"Jmeno", "Týdenní úklid"}, {"Zap", "1"}, {"Temp", "0"}, {"Dok", "1"}, {"Int", "1"},
-          {"Kos", "0"}, {"Dir", "1"}, {"UserF", kept}, {"Exit", "1"}},
+         {{"Jmeno", "Týdenní úklid"},
+          {"Zap", "1"},
+          {"Temp", "0"},
+          {"Dok", "1"},
+          {"Int", "1"},
+          {"Kos", "0"},
+          {"Dir", "1"},
+          {"UserF", kept},
+          {"Exit", "1"}},
          {kCleared, kTicked, kTicked, kCleared, kTicked, kTicked},
          true,
          {"Temp=0", "Dok=1", "Int=1", "Kos=0", "Exit=1", "Dir=1", "UserF=" + kept,
@@ -376,11 +381,11 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
         EXPECT_EQ(settings.Frame1.text(), "Ráno (1)");
         EXPECT_EQ(settings.Frame2.text(), " (2)");
         std::vector<std::string> values;
-        for (ui::Label* label : {&settings.stav1, &settings.temp1, &settings.dir1,
-                                 &settings.exit1, &settings.stav2, &settings.temp2,
-                                 &settings.dir2, &settings.exit2})
+        for (ui::Label* label : {&settings.stav1, &settings.temp1, &settings.dir1, &settings.exit1,
+                                 &settings.stav2, &settings.temp2, &settings.dir2, &settings.exit2})
             values.push_back(label->text());
-        EXPECT_THAT(values, ElementsAre("ZAPNUTO", "NE", "NE", "NE", "VYPNUTO", "ANO", "NE", "ANO"));
+        EXPECT_THAT(values,
+                    ElementsAre("ZAPNUTO", "NE", "NE", "NE", "VYPNUTO", "ANO", "NE", "ANO"));
         EXPECT_EQ(settings.dir1.toolTip(), "/data/stažené/");
         EXPECT_EQ(settings.dir2.toolTip(), "");
         EXPECT_FALSE(settings.lblStr.visible());
@@ -454,8 +459,7 @@ TEST_F(SetupWindowsTest, SettingsSaveTellsEachFailure) {
     EXPECT_THAT(save(false,
                      [&] {
                          startupFolder();
-                         std::filesystem::create_directories(entryPath() + test::kSeparator +
-                                                             "x");
+                         std::filesystem::create_directories(entryPath() + test::kSeparator + "x");
                      }),
                 ElementsAre("Smetko (!): " + wording.entryNotRemoved));
 }

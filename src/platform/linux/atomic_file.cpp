@@ -1,8 +1,8 @@
 #include "platform/linux/atomic_file.h"
 
 #include <fcntl.h>
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace smetko {
 

@@ -29,11 +29,13 @@ void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void()> f
     QObject::connect(process, &QProcess::errorOccurred, [done](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) done(false);
     });
-    QObject::connect(process, &QProcess::finished, [done](int exitCode, QProcess::ExitStatus status) {
-        done(status == QProcess::NormalExit && exitCode == 0);
-    });
-    process->start("xdg-open", {QUrl::fromLocalFile(QString::fromStdString(helpPath))
-                                    .toString(QUrl::FullyEncoded)});
+    QObject::connect(process, &QProcess::finished,
+                     [done](int exitCode, QProcess::ExitStatus status) {
+                         done(status == QProcess::NormalExit && exitCode == 0);
+                     });
+    process->start(
+        "xdg-open",
+        {QUrl::fromLocalFile(QString::fromStdString(helpPath)).toString(QUrl::FullyEncoded)});
 }
 
 void LinuxDesktop::openWebAddress(const std::string& address) {

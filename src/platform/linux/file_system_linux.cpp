@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <optional>
-#include <string_view>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "cleaning/wildcard.h"
 #include "platform/linux/environment.h"
@@ -86,9 +86,9 @@ bool isDotOrDotDot(const char* name) {
 // File systems of the kernel and of devices: nothing in them is the user's temporary data, and
 // as root a walk through /dev or /sys would try to delete device nodes and kernel objects.
 constexpr const char* kKernelFileSystems[] = {
-    "proc",   "sysfs",     "devtmpfs", "devpts",  "cgroup",     "cgroup2",    "securityfs",
-    "debugfs", "tracefs",  "pstore",   "bpf",     "fusectl",    "configfs",   "hugetlbfs",
-    "mqueue", "binfmt_misc", "efivarfs", "nsfs",  "rpc_pipefs", "selinuxfs", "autofs",
+    "proc",    "sysfs",       "devtmpfs", "devpts", "cgroup",     "cgroup2",   "securityfs",
+    "debugfs", "tracefs",     "pstore",   "bpf",    "fusectl",    "configfs",  "hugetlbfs",
+    "mqueue",  "binfmt_misc", "efivarfs", "nsfs",   "rpc_pipefs", "selinuxfs", "autofs",
 };
 
 // The listing's type of an item from what fstatat says of it.
@@ -251,8 +251,8 @@ class LinuxFolder final : public Folder {
             UniqueDir child(fdopendir(fd.get()));
             if (!child) continue;
             fd.release();
-            const bool childInTemp = inTemp_ || (facts.device == listed_.tempDevice &&
-                                                 facts.inode == listed_.tempInode);
+            const bool childInTemp =
+                inTemp_ || (facts.device == listed_.tempDevice && facts.inode == listed_.tempInode);
             LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount, childInTemp,
                                listed_);
             each(folder);
@@ -475,13 +475,15 @@ void LinuxFileSystem::forgetParent() {
 
 bool LinuxFileSystem::removeAt(int folderFd, const char* name, bool force) {
     Facts folder;
-    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode) || isDotOrDotDot(name)) return false;
+    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode) || isDotOrDotDot(name))
+        return false;
     struct stat item {};
     if (fstatat(folderFd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
     const OpenFolder parent{folderFd, folder.mount, false};
-    return S_ISDIR(item.st_mode) ? removeFolder(parent, name, rules)
-                                 : removeOther(parent, name, typeOf(item.st_mode), item.st_ino, rules);
+    return S_ISDIR(item.st_mode)
+               ? removeFolder(parent, name, rules)
+               : removeOther(parent, name, typeOf(item.st_mode), item.st_ino, rules);
 }
 
 bool LinuxFileSystem::emptyAt(int folderFd, bool force) {
@@ -501,7 +503,8 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {
     if (text.front() != '/') return {.refusal = FolderRefusal::Relative};
     const std::string folder = resolved(std::string(text));
     struct stat data {};
-    if (folder.empty() || stat(folder.c_str(), &data) != 0) return {.refusal = FolderRefusal::Missing};
+    if (folder.empty() || stat(folder.c_str(), &data) != 0)
+        return {.refusal = FolderRefusal::Missing};
     if (!S_ISDIR(data.st_mode)) return {.refusal = FolderRefusal::NotAFolder};
     if (folder == "/") return {.refusal = FolderRefusal::Root};
     const auto holds = [&folder](const std::string& inner) {

@@ -43,8 +43,11 @@ void appendUtf8(std::string& out, std::uint32_t code) {
 std::uint32_t nextCodePoint(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                       : (lead >> 3) == 0x1E ? 4 : 0;
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
     if (length <= 1 || at + length > text.size()) {
         ++at;
         return lead;
@@ -71,13 +74,27 @@ std::uint32_t nextCodePoint(std::string_view text, std::size_t& at) {
 void appendEscape(std::string& out, std::string_view raw, std::size_t& at) {
     const char c = raw[at++];
     switch (c) {
-        case 'a': out += '\a'; return;
-        case 'b': out += '\b'; return;
-        case 'f': out += '\f'; return;
-        case 'n': out += '\n'; return;
-        case 'r': out += '\r'; return;
-        case 't': out += '\t'; return;
-        case 'v': out += '\v'; return;
+        case 'a':
+            out += '\a';
+            return;
+        case 'b':
+            out += '\b';
+            return;
+        case 'f':
+            out += '\f';
+            return;
+        case 'n':
+            out += '\n';
+            return;
+        case 'r':
+            out += '\r';
+            return;
+        case 't':
+            out += '\t';
+            return;
+        case 'v':
+            out += '\v';
+            return;
         case 'x': {
             std::uint32_t code = 0;
             int digits = 0;
@@ -91,8 +108,8 @@ void appendEscape(std::string& out, std::string_view raw, std::size_t& at) {
         default:
             if (c >= '0' && c <= '7') {
                 auto code = static_cast<std::uint32_t>(c - '0');
-                for (int digits = 1; digits < 3 && at < raw.size() && raw[at] >= '0' && raw[at] <= '7';
-                     ++digits)
+                for (int digits = 1;
+                     digits < 3 && at < raw.size() && raw[at] >= '0' && raw[at] <= '7'; ++digits)
                     code = code * 8 + static_cast<std::uint32_t>(raw[at++] - '0');
                 appendUtf8(out, code);
                 return;
@@ -156,7 +173,8 @@ Document parse(std::string_view text) {
         if (current == nullptr || equals == std::string_view::npos) continue;
         const std::string_view key = trimmed(line.substr(0, equals));
         if (key.empty()) continue;
-        current->entries.push_back({decodeName(key), std::string(trimmed(line.substr(equals + 1)))});
+        current->entries.push_back(
+            {decodeName(key), std::string(trimmed(line.substr(equals + 1)))});
     }
     return document;
 }
@@ -199,21 +217,30 @@ std::optional<std::string> decodeText(std::string_view raw) {
 }
 
 std::string encodeText(std::string_view text) {
-    std::string value = !text.empty() && text.front() == '@' ? "@" + std::string(text)
-                                                              : std::string(text);
-    const bool quoted = !value.empty() &&
-                        (kBlanks.find(value.front()) != std::string_view::npos ||
-                         kBlanks.find(value.back()) != std::string_view::npos ||
-                         value.find_first_of(",;=") != std::string::npos);
+    std::string value =
+        !text.empty() && text.front() == '@' ? "@" + std::string(text) : std::string(text);
+    const bool quoted = !value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
+                                           kBlanks.find(value.back()) != std::string_view::npos ||
+                                           value.find_first_of(",;=") != std::string::npos);
     std::string out = quoted ? "\"" : "";
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     constexpr char kHex[] = "0123456789abcdef";

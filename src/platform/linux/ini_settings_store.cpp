@@ -58,7 +58,7 @@ std::optional<std::string> IniSettingsStore::contents(const std::string& path) {
             // Damaged: what its first MiB holds, up to the last whole line.
             text->resize(kMaximumSize);
             text->resize(text->find_last_of('\n') == std::string::npos ? 0
-                                                                         : text->find_last_of('\n'));
+                                                                       : text->find_last_of('\n'));
         }
     }
     close(fd);

@@ -12,16 +12,15 @@
 #include <clocale>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "platform/linux/environment.h"
 
 namespace smetko {
 
-LinuxProcess::LinuxProcess(std::vector<std::string> arguments,
-                           std::vector<std::string> lockFolders)
+LinuxProcess::LinuxProcess(std::vector<std::string> arguments, std::vector<std::string> lockFolders)
     : arguments_(std::move(arguments)), lockFolders_(std::move(lockFolders)) {}
 
 LinuxProcess::~LinuxProcess() {
@@ -43,8 +42,8 @@ LinuxProcess::FileLock LinuxProcess::takeFileLock() {
         std::filesystem::create_directories(folder, ignored);
         const std::string path = folder + "/smetko.lock";
         // Read access is enough for flock(), so a lock file in a read-only folder still serves.
-        const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                            0600);
+        const int fd =
+            open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) continue;
         struct stat data {};
         // Only the user's own regular file: one another user made could be held by anyone.
@@ -72,9 +71,10 @@ bool LinuxProcess::takeSocket() {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // Abstract namespace: the name starts with a NUL and no file stands for it.
-    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
-    const auto length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::min(name.size(), sizeof address.sun_path - 1));
+    std::memcpy(address.sun_path + 1, name.data(),
+                std::min(name.size(), sizeof address.sun_path - 1));
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                               std::min(name.size(), sizeof address.sun_path - 1));
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         close(fd);
         return false;

@@ -1,5 +1,6 @@
 #include "platform/linux/qt_toolkit.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -450,9 +450,9 @@ void QtToolkit::messageBox(ui::Window* owner, const std::string& text, const std
         QWidget* top = static_cast<QtHost*>(owner->host())->widget();
         if (top->isVisible()) parent = top;
     }
-    QMessageBox box(icon == ui::MessageIcon::Warning ? QMessageBox::Warning
-                                                     : QMessageBox::Information,
-                    qt(title), qt(text), QMessageBox::Ok, parent);
+    QMessageBox box(
+        icon == ui::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+        qt(title), qt(text), QMessageBox::Ok, parent);
     box.setObjectName("smetkoMessageBox");
     box.exec();
 }

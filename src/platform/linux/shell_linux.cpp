@@ -116,14 +116,16 @@ std::vector<LinuxShell::OpenTrash> LinuxShell::openTrashes() const {
     }
     const std::string uid = std::to_string(geteuid());
     std::ifstream table(mountTable_);
-    const std::string tableText{std::istreambuf_iterator<char>(table), std::istreambuf_iterator<char>()};
+    const std::string tableText{std::istreambuf_iterator<char>(table),
+                                std::istreambuf_iterator<char>()};
     for (const std::string& top : trash_places::trashableMounts(tableText)) {
         const UniqueFd topFd(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!topFd) continue;
         // A shared .Trash counts only as a real folder with the sticky bit; never a link.
         const UniqueFd shared = openBelow(topFd.get(), ".Trash");
         struct stat sharedData {};
-        if (shared && fstat(shared.get(), &sharedData) == 0 && (sharedData.st_mode & S_ISVTX) != 0) {
+        if (shared && fstat(shared.get(), &sharedData) == 0 &&
+            (sharedData.st_mode & S_ISVTX) != 0) {
             add(openBelow(shared.get(), uid.c_str()), under(top, ".Trash/" + uid));
         }
         add(openBelow(topFd.get(), (".Trash-" + uid).c_str()), under(top, ".Trash-" + uid));

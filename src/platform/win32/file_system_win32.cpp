@@ -44,7 +44,8 @@ bool isDevicePath(std::wstring path) {
     if (path.starts_with(L"\\\\.\\")) return true;
     if (!path.starts_with(L"\\\\?\\")) return false;
     const std::wstring rest = path.substr(4);
-    return !isDriveAbsolute(rest) && !(rest.size() >= 4 && _wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0);
+    return !isDriveAbsolute(rest) &&
+           !(rest.size() >= 4 && _wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0);
 }
 
 // The path as the user knows it, without "\\?\".
@@ -100,7 +101,8 @@ bool leadsToItself(HANDLE item, const std::wstring& path) {
     BY_HANDLE_FILE_INFORMATION facts{};
     DWORD volume = 0;
     const std::wstring root = listed.substr(0, 3);
-    if (!GetFileInformationByHandleEx(item, FileNameInfo, name, static_cast<DWORD>(buffer.size())) ||
+    if (!GetFileInformationByHandleEx(item, FileNameInfo, name,
+                                      static_cast<DWORD>(buffer.size())) ||
         !GetFileInformationByHandle(item, &facts) ||
         !GetVolumeInformationW(root.c_str(), nullptr, 0, &volume, nullptr, nullptr, nullptr, 0)) {
         return false;
@@ -115,10 +117,10 @@ bool leadsToItself(HANDLE item, const std::wstring& path) {
 // link to a file shows as a plain file, and a link to a folder as a reparse point whose removal
 // by path removes its empty target: both open as what they lead to, so they stay.
 bool deleteItself(const std::wstring& path) {
-    const HANDLE item = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE item =
+        CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (item == INVALID_HANDLE_VALUE) return false;
     bool gone = false;
     if (leadsToItself(item, path)) {

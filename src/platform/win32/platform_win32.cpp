@@ -1,5 +1,5 @@
-#include "platform/win32/autostart_win32.h"
 #include "platform/platform.h"
+#include "platform/win32/autostart_win32.h"
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/process_win32.h"
 #include "platform/win32/registry_settings_store.h"

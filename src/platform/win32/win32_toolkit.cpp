@@ -253,7 +253,11 @@ class Win32Host final : public ui::WindowHost {
                 style |= WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
                 break;
             case ui::ControlKind::Label:
-                style |= SS_NOTIFY | (d.centred ? SS_CENTER : d.rightAligned ? SS_RIGHT : SS_LEFT) | SS_NOPREFIX;
+                style |= SS_NOTIFY |
+                         (d.centred        ? SS_CENTER
+                          : d.rightAligned ? SS_RIGHT
+                                           : SS_LEFT) |
+                         SS_NOPREFIX;
                 break;
             case ui::ControlKind::Image:
                 style |= SS_NOTIFY | (isIcon(d.picture) ? SS_ICON | SS_CENTERIMAGE : SS_BITMAP);

@@ -18,9 +18,9 @@
 namespace smetko {
 namespace {
 
+using startup::ShortcutOutcome;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using startup::ShortcutOutcome;
 
 std::string contentOf(const std::string& path) {
     std::ifstream file(path);
@@ -41,7 +41,11 @@ std::string valueOf(const std::string& entry, const std::string& key) {
                 continue;
             }
             const char next = line[++i];
-            value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            value += next == 's'   ? ' '
+                     : next == 'n' ? '\n'
+                     : next == 't' ? '\t'
+                     : next == 'r' ? '\r'
+                                   : next;
         }
         return value;
     }
@@ -140,17 +144,16 @@ TEST_F(LinuxAutostartTest, EntryIsMadeReplacedAndRemovedWhereTheDesktopLooksForI
 
 TEST_F(LinuxAutostartTest, ExecGivesBackTheProgramPathWhateverItHolds) {
     const char* folders[] = {
-        "/opt/smetko",         "/",
-        "/home/ona/Můj program", "/data/a\"b",
-        "/data/$HOME",         "/data/100%",
-        "/data/zpět\\lomítko",  "/data/'; rm -rf ~ #`x`",
+        "/opt/smetko", "/",          "/home/ona/Můj program", "/data/a\"b",
+        "/data/$HOME", "/data/100%", "/data/zpět\\lomítko",   "/data/'; rm -rf ~ #`x`",
     };
     for (const char* folder : folders) {
         SCOPED_TRACE(folder);
         process.folder = folder;
         ASSERT_EQ(save(true, true, false), ShortcutOutcome::Done);
         const std::string entry = sandbox.path("home/.config/autostart/Smetko.desktop");
-        const std::string program = std::string(folder) + (std::string(folder) == "/" ? "" : "/") + "smetko";
+        const std::string program =
+            std::string(folder) + (std::string(folder) == "/" ? "" : "/") + "smetko";
         EXPECT_THAT(execArguments(valueOf(contentOf(entry), "Exec")), ElementsAre(program, "/u1"));
         std::string report;
         EXPECT_EQ(validate(entry, report), 0) << report;

@@ -33,12 +33,12 @@ std::string nestedVariant(int levels) {
 
 // Every key the program reads, read once; none may throw, crash or wait.
 void readEverything(SettingsStore& store) {
-    for (const std::string_view section :
-         {schema::section::Temp, schema::section::User1, schema::section::User2, schema::section::Prog}) {
+    for (const std::string_view section : {schema::section::Temp, schema::section::User1,
+                                           schema::section::User2, schema::section::Prog}) {
         for (const std::string_view key :
-             {schema::key::Temp, schema::key::Dok, schema::key::Int, schema::key::Kos, schema::key::Dir,
-              schema::key::UserF, schema::key::Exit, schema::key::Jmeno, schema::key::Zap,
-              schema::key::Start, schema::key::StartP1, schema::key::Naposledy}) {
+             {schema::key::Temp, schema::key::Dok, schema::key::Int, schema::key::Kos,
+              schema::key::Dir, schema::key::UserF, schema::key::Exit, schema::key::Jmeno,
+              schema::key::Zap, schema::key::Start, schema::key::StartP1, schema::key::Naposledy}) {
             store.readSetting(section, key);
         }
     }
@@ -60,10 +60,14 @@ TEST_F(IniFuzzTest, NoContentCrashesOrStallsTheStoreOrTheProgram) {
     const std::string profile = "[User1]\nZap=1\nJmeno=Týden\n[Prog]\nStartP1=True\n";
     const Hostile cases[] = {
         {"nested variant in a value (530 KB)",
-         [&](const std::string& p) { writeFile(p, profile + "[Temp]\nDir=" + nestedVariant(22000) + "\n"); },
+         [&](const std::string& p) {
+             writeFile(p, profile + "[Temp]\nDir=" + nestedVariant(22000) + "\n");
+         },
          true},
         {"nested variant in a foreign section",
-         [&](const std::string& p) { writeFile(p, "[X]\nY=" + nestedVariant(22000) + "\n" + profile); },
+         [&](const std::string& p) {
+             writeFile(p, "[X]\nY=" + nestedVariant(22000) + "\n" + profile);
+         },
          true},
         {"empty lock file beside it, left by a kill",
          [&](const std::string& p) {
@@ -71,7 +75,8 @@ TEST_F(IniFuzzTest, NoContentCrashesOrStallsTheStoreOrTheProgram) {
              writeFile(p + ".lock", "");
          },
          true},
-        {"folder in place of the file", [](const std::string& p) { fs::create_directories(p); }, false},
+        {"folder in place of the file", [](const std::string& p) { fs::create_directories(p); },
+         false},
         {"FIFO in place of the file",
          [](const std::string& p) {
              fs::create_directories(fs::path(p).parent_path());
@@ -79,16 +84,20 @@ TEST_F(IniFuzzTest, NoContentCrashesOrStallsTheStoreOrTheProgram) {
          },
          false},
         {"over a MiB: the profile, then junk",
-         [&](const std::string& p) { writeFile(p, profile + std::string(2 << 20, 'A')); },
+         [&](const std::string& p) { writeFile(p, profile + std::string(2 << 20, 'A')); }, true},
+        {"one line of 2 MiB", [](const std::string& p) { writeFile(p, std::string(2 << 20, '[')); },
          true},
-        {"one line of 2 MiB", [](const std::string& p) { writeFile(p, std::string(2 << 20, '[')); }, true},
         {"invalid UTF-8 everywhere",
          [](const std::string& p) {
-             writeFile(p, "[\xff\xfe]\n\xc3=\xc3\x28\n[Temp]\nDir=\xed\xa0\x80\xf8\x88\x80\x80\x80\nk%U=%UD800\n");
+             writeFile(p,
+                       "[\xff\xfe]\n\xc3=\xc3\x28\n[Temp]\nDir=\xed\xa0\x80\xf8\x88\x80\x80\x80\nk%"
+                       "U=%UD800\n");
          },
          true},
         {"escapes cut short and quotes left open",
-         [](const std::string& p) { writeFile(p, "[Temp]\nDir=\"\\\nUserF=\\x\nTemp=\\777777777\n[%U12\n"); },
+         [](const std::string& p) {
+             writeFile(p, "[Temp]\nDir=\"\\\nUserF=\\x\nTemp=\\777777777\n[%U12\n");
+         },
          true},
     };
     for (const Hostile& c : cases) {
@@ -115,8 +124,7 @@ TEST_F(IniFuzzTest, RandomBytesNeverCrashTheReader) {
     for (int round = 0; round < 300; ++round) {
         std::string text(static_cast<std::size_t>(random() % 4096), '\0');
         for (char& c : text)
-            c = round % 2 == 0 ? static_cast<char>(random())
-                               : alphabet[random() % alphabet.size()];
+            c = round % 2 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
         const ini::Document document = ini::parse(text);
         for (const ini::Section& section : document.sections) {
             for (const ini::Entry& entry : section.entries) {
@@ -143,10 +151,10 @@ TEST_F(IniFuzzTest, NamesKeepThemselvesOrBecomeUtf8Once) {
     const std::pair<std::string, std::string> cases[] = {
         {"Jméno", "Jméno"},
         {"Mezera v klíči %", "Mezera v klíči %"},
-        {"k\xf0\x9f\x98\x80", "k\xf0\x9f\x98\x80"},   // outside the first plane
-        {"x\xddy", "x\xc3\x9dy"},                     // a stray byte
-        {"\xc0\xab", "\xc3\x80\xc2\xab"},               // an overlong "+"
-        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},     // a UTF-16 half
+        {"k\xf0\x9f\x98\x80", "k\xf0\x9f\x98\x80"},    // outside the first plane
+        {"x\xddy", "x\xc3\x9dy"},                      // a stray byte
+        {"\xc0\xab", "\xc3\x80\xc2\xab"},              // an overlong "+"
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // a UTF-16 half
     };
     for (const auto& [name, kept] : cases) {
         const std::string once = ini::decodeName(ini::encodeName(name));
@@ -158,9 +166,10 @@ TEST_F(IniFuzzTest, NamesKeepThemselvesOrBecomeUtf8Once) {
 // Files written by the settings library the program used before read the same, and the other
 // way round.
 TEST_F(IniFuzzTest, KeepsTheFormatOfEarlierFiles) {
-    const char* const values[] = {"plain", " lead", "trail ", "a,b", "a;b", "a=b",
-                                  "q\"x",  "C:\\Data\\", "tab\tx", "@at", "Týdenní úklid",
-                                  "",      "#hash",  "[br]", "x\x01y", "\"quoted\"", "a  b"};
+    const char* const values[] = {"plain",         " lead", "trail ",     "a,b",    "a;b",
+                                  "a=b",           "q\"x",  "C:\\Data\\", "tab\tx", "@at",
+                                  "Týdenní úklid", "",      "#hash",      "[br]",   "x\x01y",
+                                  "\"quoted\"",    "a  b"};
     {
         QSettings old(QString::fromStdString(path), QSettings::IniFormat);
         int i = 0;
@@ -178,7 +187,8 @@ TEST_F(IniFuzzTest, KeepsTheFormatOfEarlierFiles) {
     EXPECT_EQ(store.readSetting("Mezera v klíči", "klíč"), "v");
 
     i = 0;
-    for (const char* value : values) ASSERT_TRUE(store.writeSetting("User2", "k" + std::to_string(i++), value));
+    for (const char* value : values)
+        ASSERT_TRUE(store.writeSetting("User2", "k" + std::to_string(i++), value));
     QSettings reader(QString::fromStdString(path), QSettings::IniFormat);
     i = 0;
     for (const char* value : values) {

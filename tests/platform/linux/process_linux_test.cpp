@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <cstdlib>
-#include <ctime>
 
 #include "support/sandbox.h"
 
@@ -34,7 +34,9 @@ TEST(LinuxProcess, OneInstanceAtATimeWhateverStandsWhereTheLockGoes) {
     const Case cases[] = {
         {"nothing in the way", [](test::Sandbox&) {}},
         {"a dangling link in place of the lock file",
-         [](test::Sandbox& s) { symlink(s.path("nowhere").c_str(), s.path("run/smetko.lock").c_str()); }},
+         [](test::Sandbox& s) {
+             symlink(s.path("nowhere").c_str(), s.path("run/smetko.lock").c_str());
+         }},
         {"a file in place of the runtime folder",
          [](test::Sandbox& s) {
              const std::string file = s.path("runtime-file");

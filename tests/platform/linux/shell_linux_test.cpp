@@ -8,16 +8,16 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <stdio.h>
 
 #include <atomic>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "support/sandbox.h"
 #include "support/tree.h"
@@ -136,8 +136,10 @@ TEST_F(LinuxShellTest, OddTrashesAreLeftAlone) {
         bool rootOnly = false;
     };
     const Case cases[] = {
-        {"group may write to it", [](const std::string& t, const std::string&) { chmod(t.c_str(), 0775); }},
-        {"others may write to it", [](const std::string& t, const std::string&) { chmod(t.c_str(), 0707); }},
+        {"group may write to it",
+         [](const std::string& t, const std::string&) { chmod(t.c_str(), 0775); }},
+        {"others may write to it",
+         [](const std::string& t, const std::string&) { chmod(t.c_str(), 0707); }},
         {"another user's trash",
          [](const std::string& t, const std::string&) { chown(t.c_str(), 65534, 65534); }, true},
         {"files/ is a link",
@@ -151,7 +153,9 @@ TEST_F(LinuxShellTest, OddTrashesAreLeftAlone) {
              fs::create_symlink(victim, t + "/info");
          }},
         {"files/ belongs to another user",
-         [](const std::string& t, const std::string&) { chown((t + "/files").c_str(), 65534, 65534); },
+         [](const std::string& t, const std::string&) {
+             chown((t + "/files").c_str(), 65534, 65534);
+         },
          true},
         {"the trash itself is a link",
          [](const std::string& t, const std::string& victim) {
@@ -163,7 +167,8 @@ TEST_F(LinuxShellTest, OddTrashesAreLeftAlone) {
         SCOPED_TRACE(c.what);
         if (c.rootOnly && geteuid() != 0) continue;
         const std::string disk = sandbox.path(std::string("disk-") + std::to_string(&c - cases));
-        const std::string victim = sandbox.path(std::string("victim-") + std::to_string(&c - cases));
+        const std::string victim =
+            sandbox.path(std::string("victim-") + std::to_string(&c - cases));
         writeMounts({{disk, "ext4 rw"}});
         const std::string trash = disk + "/.Trash-" + uid;
         fillTrash(trash);
@@ -194,13 +199,15 @@ TEST_F(LinuxShellTest, SwappingFilesForALinkDuringEmptyingReachesNothingOutside)
     ASSERT_GE(real, 0);
     std::atomic<bool> stop = false;
     std::thread swapper([&] {
-        while (!stop) renameat2(AT_FDCWD, (trash + "/files").c_str(), AT_FDCWD,
-                                (trash + "/swap").c_str(), RENAME_EXCHANGE);
+        while (!stop)
+            renameat2(AT_FDCWD, (trash + "/files").c_str(), AT_FDCWD, (trash + "/swap").c_str(),
+                      RENAME_EXCHANGE);
     });
     LinuxShell shell(mountTable);
     for (int round = 0; round < 200; ++round) {
         for (int i = 0; i < 5; ++i) {  // refilled through its own handle, wherever it now is
-            const int item = openat(real, ("item-" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+            const int item =
+                openat(real, ("item-" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
             if (item >= 0) close(item);
             mkdirat(real, ("folder-" + std::to_string(i)).c_str(), 0700);
         }
@@ -226,7 +233,8 @@ TEST_F(LinuxShellTest, AnotherUsersTrashRaceAgainstRootLosesNothing) {
     const auto victimBefore = test::snapshot(victim);
     const pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", top.c_str(), "tmpfs", 0, "mode=1777") != 0)
             _exit(77);
         const pid_t attacker = fork();
@@ -239,15 +247,18 @@ TEST_F(LinuxShellTest, AnotherUsersTrashRaceAgainstRootLosesNothing) {
             for (int i = 0; i < 50; ++i) {
                 const std::string name = "keep-" + std::to_string(i);
                 close(open((trash + "/files/" + name).c_str(), O_CREAT | O_WRONLY, 0666));
-                close(open((trash + "/info/" + name + ".trashinfo").c_str(), O_CREAT | O_WRONLY, 0666));
+                close(open((trash + "/info/" + name + ".trashinfo").c_str(), O_CREAT | O_WRONLY,
+                           0666));
             }
             symlink(victim.c_str(), (trash + "/swap").c_str());
-            for (;;) renameat2(AT_FDCWD, (trash + "/files").c_str(), AT_FDCWD,
-                               (trash + "/swap").c_str(), RENAME_EXCHANGE);
+            for (;;)
+                renameat2(AT_FDCWD, (trash + "/files").c_str(), AT_FDCWD, (trash + "/swap").c_str(),
+                          RENAME_EXCHANGE);
         }
         // The attack is on: the other user's trash stands, with its link beside files/.
         struct stat made {};
-        for (int wait = 0; wait < 200 && lstat((top + "/.Trash-0/swap").c_str(), &made) != 0; ++wait)
+        for (int wait = 0; wait < 200 && lstat((top + "/.Trash-0/swap").c_str(), &made) != 0;
+             ++wait)
             usleep(10000);
         if (lstat((top + "/.Trash-0/swap").c_str(), &made) != 0) _exit(2);
         LinuxShell shell(mountTable);
@@ -258,7 +269,8 @@ TEST_F(LinuxShellTest, AnotherUsersTrashRaceAgainstRootLosesNothing) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(test::snapshot(victim), victimBefore);
 }

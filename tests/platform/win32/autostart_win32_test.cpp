@@ -36,8 +36,8 @@ std::optional<LinkData> readLink(const std::string& path) {
                 link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
                 link->GetArguments(arguments, MAX_PATH);
                 link->GetDescription(description, MAX_PATH);
-                data = LinkData{win32::utf8(target), win32::utf8(arguments),
-                                win32::utf8(description)};
+                data =
+                    LinkData{win32::utf8(target), win32::utf8(arguments), win32::utf8(description)};
             }
             file->Release();
         }
