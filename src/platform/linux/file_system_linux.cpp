@@ -16,7 +16,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cleaning/wildcard.h"
+#include "platform/wildcard.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/unique_fd.h"
 

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "cleaning/wildcard.h"
+#include "platform/wildcard.h"
 #include "platform/win32/utf.h"
 
 namespace smetko {

@@ -1,4 +1,4 @@
-#include "cleaning/wildcard.h"
+#include "platform/wildcard.h"
 
 #include <gtest/gtest.h>
 
