@@ -86,10 +86,16 @@ bool samePath(std::wstring_view a, std::wstring_view b) {
 // Whether the open item is the one at the path, and not what a link there leads to. Wine gives
 // no final path past 260 characters; the name on its volume then serves, with the volume.
 bool leadsToItself(HANDLE item, const std::wstring& path) {
-    std::wstring reached(32768, L'\0');
-    const DWORD length =
-        GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    // Most paths fit the first buffer; a longer one is asked for again at the size it needs.
+    std::wstring reached(MAX_PATH + 8, L'\0');
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD length =
+        GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()), kFlags);
+    if (length >= reached.size() && length < 32768) {
+        reached.assign(length + 1, L'\0');
+        length = GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()),
+                                           kFlags);
+    }
     if (length > 0 && length < reached.size()) {
         reached.resize(length);
         return samePath(userForm(reached), userForm(path));
