@@ -11,7 +11,7 @@
 namespace smetko {
 namespace {
 
-// Characters that make an Exec argument need quotes (Desktop Entry Specification, "The Exec key").
+// Characters that make an Exec argument need quotes, as desktop launchers split the Exec line.
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 // Characters that need a backslash inside quotes.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";
