@@ -1,5 +1,6 @@
 #include "cleaning/cleaning_steps.h"
 
+#include "platform/path_text.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
 
@@ -19,9 +20,7 @@ void CleaningSteps::loadFields(std::unique_ptr<FileSystem> fs) {
     tempPath.clear();
     if (fileSystem) {
         if (const auto temp = fileSystem->GetSpecialFolder(FileSystem::TemporaryFolder)) {
-            // The system's separator, as the folder path itself uses it.
-            const std::size_t cut = temp->find_first_of("/\\");
-            tempPath = *temp + (cut == std::string::npos ? std::string("/") : temp->substr(cut, 1));
+            tempPath = *temp + path_text::separatorOf(*temp);
         }
     }
     userFolder = store_.readSetting(schema::section::Temp, schema::key::UserF);

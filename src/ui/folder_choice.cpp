@@ -38,11 +38,15 @@ std::string refusalReason(FolderRefusal refusal, const std::string& text) {
 
 }  // namespace
 
+Declaration setupCheckBox(Frame& frame, const char* name, int top, std::string text) {
+    return {.name = name,
+            .parent = &frame,
+            .place = {120, top, frame.declared().place.width - 240, 255},
+            .text = std::move(text)};
+}
+
 FolderChoice::FolderChoice(Window& window, Frame& frame, int checkTop)
-    : ch5(window, {.name = "ch5",
-                   .parent = &frame,
-                   .place = {120, checkTop, frame.declared().place.width - 240, 255},
-                   .text = "Vymazat obsah vybrané složky"}),
+    : ch5(window, setupCheckBox(frame, "ch5", checkTop, "Vymazat obsah vybrané složky")),
       txtDir(window, {.name = "txtDir",
                       .parent = &frame,
                       .place = {480, checkTop + kFolderRowOffset, 3015, 285},

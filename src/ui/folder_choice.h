@@ -8,6 +8,10 @@
 
 namespace smetko::ui {
 
+// A check box of a setup window's frame, one row of its steps: across the frame's width at
+// left 120, as the folder choice's own box is.
+Declaration setupCheckBox(Frame& frame, const char* name, int top, std::string text);
+
 // The folder of the selected-folder step, as frmNaS and frmUNaS both carry it: the check box
 // ch5 that switches the step on, the text box txtDir with the folder and the browse button
 // cmdDir. txtDir and cmdDir are enabled exactly when ch5 is ticked, whoever changes it.

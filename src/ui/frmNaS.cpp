@@ -16,11 +16,6 @@ ui::WindowStyle quickRunStyle() {
     return style;
 }
 
-ui::Declaration stepBox(ui::Frame& frame, const char* name, int top, std::string text) {
-    return {
-        .name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
-}
-
 }  // namespace
 
 frmNaS::frmNaS(ui::Application& app)
@@ -30,10 +25,10 @@ frmNaS::frmNaS(ui::Application& app)
                       .text = "Zpět",
                       .toolTip = "Zpět na hlavní okno s výběrem čištění"}),
       Frame1(*this, {.name = "Frame1", .place = {0, 0, 4095, 2415}, .text = "Nastavení"}),
-      ch1(*this, stepBox(Frame1, "ch1", 240, "Vymazat obsah složky Temp")),
-      ch2(*this, stepBox(Frame1, "ch2", 600, app.services().wording.recentDocumentsBox)),
-      ch3(*this, stepBox(Frame1, "ch3", 960, app.services().wording.internetCacheBox)),
-      ch4(*this, stepBox(Frame1, "ch4", 1320, "Vysypat koše na discích")),
+      ch1(*this, ui::setupCheckBox(Frame1, "ch1", 240, "Vymazat obsah složky Temp")),
+      ch2(*this, ui::setupCheckBox(Frame1, "ch2", 600, app.services().wording.recentDocumentsBox)),
+      ch3(*this, ui::setupCheckBox(Frame1, "ch3", 960, app.services().wording.internetCacheBox)),
+      ch4(*this, ui::setupCheckBox(Frame1, "ch4", 1320, "Vysypat koše na discích")),
       folder(*this, Frame1, 1680),
       cmdStart(*this, {.name = "cmdStart",
                        .place = {1560, 2520, 975, 375},

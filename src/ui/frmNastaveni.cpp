@@ -33,10 +33,6 @@ int valueLeft(int row) {
     return row == 0 ? kStateValueLeft : kValueLeft;
 }
 
-ui::WindowStyle settingsStyle() {
-    return {};
-}
-
 ui::Declaration value(ui::Frame& frame, const char* name, int row, std::string toolTip) {
     return {.name = name,
             .parent = &frame,
@@ -58,7 +54,7 @@ ui::Declaration profileButton(ui::Frame& frame, const char* name) {
 }  // namespace
 
 frmNastaveni::frmNastaveni(ui::Application& app)
-    : Window(app, FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560, settingsStyle()),
+    : Window(app, FormId::frmNastaveni, "Smetko - Nastavení programu", 5895, 4560),
       Frame3(*this, {.name = "Frame3", .place = {0, 0, 5895, 1335}, .text = "Spuštění"}),
       chStart(*this, {.name = "chStart",
                       .parent = &Frame3,

@@ -11,16 +11,13 @@
 namespace smetko {
 namespace {
 
-ui::Declaration stepBox(ui::Frame& frame, const char* name, int top, std::string text) {
-    return {
-        .name = name, .parent = &frame, .place = {120, top, 3855, 255}, .text = std::move(text)};
-}
-
-ui::Declaration button(const char* name, int left, std::string text, std::string toolTip = {}) {
+ui::Declaration button(const char* name, int left, std::string text, std::string toolTip = {},
+                       bool bold = false) {
     return {.name = name,
             .place = {left, 3930, 975, 375},
             .text = std::move(text),
-            .toolTip = std::move(toolTip)};
+            .toolTip = std::move(toolTip),
+            .bold = bold};
 }
 
 }  // namespace
@@ -36,12 +33,12 @@ frmUNaS::frmUNaS(ui::Application& app)
                        .place = {840, 240, 3135, 285},
                        .toolTip = "Jméno tohoto čištění (max. 15 znaků)",
                        .maxLength = schema::kProfileNameMaxLength}),
-      ch1(*this, stepBox(Frame1, "ch1", 600, "Vymazat obsah složky Temp")),
-      ch2(*this, stepBox(Frame1, "ch2", 960, app.services().wording.recentDocumentsBox)),
-      ch3(*this, stepBox(Frame1, "ch3", 1320, app.services().wording.internetCacheBox)),
-      ch4(*this, stepBox(Frame1, "ch4", 1680, "Vysypat koše na discích")),
+      ch1(*this, ui::setupCheckBox(Frame1, "ch1", 600, "Vymazat obsah složky Temp")),
+      ch2(*this, ui::setupCheckBox(Frame1, "ch2", 960, app.services().wording.recentDocumentsBox)),
+      ch3(*this, ui::setupCheckBox(Frame1, "ch3", 1320, app.services().wording.internetCacheBox)),
+      ch4(*this, ui::setupCheckBox(Frame1, "ch4", 1680, "Vysypat koše na discích")),
       folder(*this, Frame1, 2040),
-      ch6(*this, stepBox(Frame1, "ch6", 2760, "Po skončení zavřít")),
+      ch6(*this, ui::setupCheckBox(Frame1, "ch6", 2760, "Po skončení zavřít")),
       Frame2(*this, {.name = "Frame2", .place = {0, 3180, 4095, 615}, .text = "Stav"}),
       z1(*this, {.name = "z1",
                  .parent = &Frame2,
@@ -55,12 +52,7 @@ frmUNaS::frmUNaS(ui::Application& app)
                  .group = 1}),
       cmdStorno(*this, button("cmdStorno", 480, "Zpět", "Zpět na hlavní okno s výběrem čištění")),
       cmdSave(*this,
-              [] {
-                  ui::Declaration save =
-                      button("cmdSave", 1560, "Uložit", "Spustit čištění s nastavenými možnostmi");
-                  save.bold = true;
-                  return save;
-              }()),
+              button("cmdSave", 1560, "Uložit", "Spustit čištění s nastavenými možnostmi", true)),
       cmdHelp(*this, button("cmdHelp", 2640, "Nápověda")) {
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };

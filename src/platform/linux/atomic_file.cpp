@@ -1,7 +1,9 @@
 #include "platform/linux/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 
 namespace smetko {
@@ -22,6 +24,15 @@ bool replaceFile(const std::string& path, std::string_view content) {
     if (written && closed && rename(fresh.c_str(), path.c_str()) == 0) return true;
     unlink(fresh.c_str());
     return false;
+}
+
+bool makeFolders(const std::string& folder) {
+    struct stat data {};
+    if (folder.empty()) return false;
+    if (stat(folder.c_str(), &data) == 0) return S_ISDIR(data.st_mode);
+    const std::size_t cut = folder.find_last_of('/');
+    if (cut != std::string::npos && cut > 0 && !makeFolders(folder.substr(0, cut))) return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace smetko

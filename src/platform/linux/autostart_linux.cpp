@@ -1,6 +1,5 @@
 #include "platform/linux/autostart_linux.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,16 +14,6 @@ namespace {
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 // Characters that need a backslash inside quotes.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";
-
-// Makes the folder and the missing folders above it (mode 0700, as for the XDG folders).
-bool makeFolders(const std::string& folder) {
-    struct stat data {};
-    if (folder.empty()) return false;
-    if (stat(folder.c_str(), &data) == 0) return S_ISDIR(data.st_mode);
-    const std::size_t cut = folder.find_last_of('/');
-    if (cut != std::string::npos && cut > 0 && !makeFolders(folder.substr(0, cut))) return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
 
 // The escapes of a string value: backslash, and the control characters the format names.
 std::string escapedValue(std::string_view text) {

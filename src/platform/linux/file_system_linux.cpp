@@ -16,9 +16,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/wildcard.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/unique_fd.h"
+#include "platform/wildcard.h"
 
 namespace smetko {
 namespace {
@@ -106,6 +106,15 @@ unsigned char typeOf(mode_t mode) {
 std::string resolved(const std::string& path) {
     char buffer[PATH_MAX];
     return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+// A listing of an open folder on a description of its own: readdir moves the offset of the
+// description it reads from, which the handle's other users must not see.
+UniqueDir listingOf(int folderFd) {
+    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
+    if (listing) own.release();
+    return listing;
 }
 
 // A folder being emptied, open for reading and for *at calls.
@@ -473,29 +482,36 @@ void LinuxFileSystem::forgetParent() {
     parent_ = {};
 }
 
-bool LinuxFileSystem::removeAt(int folderFd, const char* name, bool force) {
+std::optional<LinuxFileSystem::HeldFolder> LinuxFileSystem::hold(int folderFd) {
     Facts folder;
-    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode) || isDotOrDotDot(name))
-        return false;
+    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode)) return std::nullopt;
+    return HeldFolder{folderFd, folder.mount};
+}
+
+bool LinuxFileSystem::removeAt(const HeldFolder& folder, const char* name, bool force) {
+    if (isDotOrDotDot(name)) return false;
     struct stat item {};
-    if (fstatat(folderFd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
-    const OpenFolder parent{folderFd, folder.mount, false};
+    const OpenFolder parent{folder.fd, folder.mount, false};
     return S_ISDIR(item.st_mode)
                ? removeFolder(parent, name, rules)
                : removeOther(parent, name, typeOf(item.st_mode), item.st_ino, rules);
 }
 
-bool LinuxFileSystem::emptyAt(int folderFd, bool force) {
-    Facts folder;
-    if (!factsOf(folderFd, "", folder) || !S_ISDIR(folder.mode)) return false;
-    // A listing of its own: readdir moves the offset of the description it reads from.
-    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
+bool LinuxFileSystem::emptyAt(const HeldFolder& folder, bool force) {
+    const UniqueDir listing = listingOf(folder.fd);
     if (!listing) return false;
-    own.release();
     const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
-    return removeContent({folderFd, folder.mount, false}, listing.get(), rules);
+    return removeContent({folder.fd, folder.mount, false}, listing.get(), rules);
+}
+
+void forEachName(int folderFd, const std::function<void(const char* name)>& each) {
+    const UniqueDir listing = listingOf(folderFd);
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing.get())) {
+        if (!isDotOrDotDot(entry->d_name)) each(entry->d_name);
+    }
 }
 
 FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -61,6 +63,10 @@ struct Rules {
     ino_t tempInode;
 };
 
+// Calls `each` with the name of every entry of an open folder but "." and "..", from a listing
+// of its own, so that the handle's own reading position stays. Entries may be deleted meanwhile.
+void forEachName(int folderFd, const std::function<void(const char* name)>& each);
+
 // The file-system object on Linux: every deletion is made relative to an open folder
 // (openat/unlinkat), never following a link and never entering another mount.
 // Read-only means "no owner write bit": such files and folders are deleted only with force. An
@@ -81,12 +87,20 @@ class LinuxFileSystem final : public FileSystem {
     FolderCheck checkFolderToEmpty(std::string_view text) override;
     void beginStep() override;
 
-    // Deletion relative to a folder handle the caller opened and checked itself (a trash), so
-    // that nothing is looked up by path again. The item of that name goes (a real folder with
-    // its content, anything else as itself); true when it is gone or was not there.
-    bool removeAt(int folderFd, const char* name, bool force);
-    // Deletes everything in the open folder; true when it is empty afterwards.
-    bool emptyAt(int folderFd, bool force);
+    // A folder handle the caller opened and checked itself (a trash), with what deletions
+    // relative to it need to know; nullopt when the handle is no folder.
+    struct HeldFolder {
+        int fd;
+        std::uint64_t mount;
+    };
+    static std::optional<HeldFolder> hold(int folderFd);
+
+    // Deletion relative to a held folder, so that nothing is looked up by path again. The item
+    // of that name goes (a real folder with its content, anything else as itself); true when it
+    // is gone or was not there.
+    bool removeAt(const HeldFolder& folder, const char* name, bool force);
+    // Deletes everything in the held folder; true when it is empty afterwards.
+    bool emptyAt(const HeldFolder& folder, bool force);
 
   private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);

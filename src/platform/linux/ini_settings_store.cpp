@@ -13,19 +13,7 @@
 #include "platform/linux/ini_format.h"
 
 namespace smetko {
-namespace {
-
-// Makes the folder and the missing folders above it (mode 0700, as for the XDG folders).
-bool makeFolders(const std::string& folder) {
-    struct stat data {};
-    if (folder.empty()) return false;
-    if (stat(folder.c_str(), &data) == 0) return S_ISDIR(data.st_mode);
-    const std::size_t cut = folder.find_last_of('/');
-    if (cut != std::string::npos && cut > 0 && !makeFolders(folder.substr(0, cut))) return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 IniSettingsStore::IniSettingsStore(std::string filePath) : path_(std::move(filePath)) {}
 

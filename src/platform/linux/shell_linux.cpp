@@ -65,9 +65,9 @@ void LinuxShell::clearRecentDocuments() {
     const UniqueFd documents(dataFd ? openat(dataFd.get(), "RecentDocuments",
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                     : -1);
-    if (documents) {
+    if (const auto held = documents ? LinuxFileSystem::hold(documents.get()) : std::nullopt) {
         fileSystem_.beginStep();
-        fileSystem_.emptyAt(documents.get(), true);
+        fileSystem_.emptyAt(*held, true);
     }
 }
 
@@ -82,21 +82,6 @@ bool isOwnTrash(int fd, struct stat& data) {
 // A folder below an open one, never through a link.
 UniqueFd openBelow(int folderFd, const char* name) {
     return UniqueFd(openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-// The names of the entries of an open folder, read from a listing of its own.
-std::vector<std::string> namesIn(int folderFd) {
-    std::vector<std::string> names;
-    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* listing = own ? fdopendir(own.get()) : nullptr;
-    if (listing == nullptr) return names;
-    own.release();
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    closedir(listing);
-    return names;
 }
 
 }  // namespace
@@ -169,6 +154,10 @@ void LinuxShell::emptyTrash(int trashFd) {
     const UniqueFd info = part("info");
     const UniqueFd expunged = part("expunged");
     if (odd) return;
+    const auto held = [](const UniqueFd& fd) {
+        return fd ? LinuxFileSystem::hold(fd.get()) : std::nullopt;
+    };
+    const auto filesHeld = held(files);
 
     const auto itemIsGone = [&](const std::string& item) {
         struct stat data {};
@@ -176,20 +165,19 @@ void LinuxShell::emptyTrash(int trashFd) {
                           errno == ENOENT);
     };
     if (info) {
-        for (const std::string& record : namesIn(info.get())) {
+        forEachName(info.get(), [&](const char* record) {
             const auto item = trash_places::trashedItemOf(record);
-            if (!item) continue;
-            if (!files || fileSystem_.removeAt(files.get(), item->c_str(), true))
-                unlinkat(info.get(), record.c_str(), 0);
-        }
+            if (item && (!filesHeld || fileSystem_.removeAt(*filesHeld, item->c_str(), true)))
+                unlinkat(info.get(), record, 0);
+        });
     }
-    if (files) fileSystem_.emptyAt(files.get(), true);
-    if (expunged) fileSystem_.emptyAt(expunged.get(), true);
+    if (filesHeld) fileSystem_.emptyAt(*filesHeld, true);
+    if (const auto expungedHeld = held(expunged)) fileSystem_.emptyAt(*expungedHeld, true);
     if (info) {
-        for (const std::string& record : namesIn(info.get())) {
+        forEachName(info.get(), [&](const char* record) {
             if (const auto item = trash_places::trashedItemOf(record); item && itemIsGone(*item))
-                unlinkat(info.get(), record.c_str(), 0);
-        }
+                unlinkat(info.get(), record, 0);
+        });
     }
     // The size cache is emptied in place, through a handle that cannot lead elsewhere.
     const UniqueFd sizes(openat(trashFd, "directorysizes",

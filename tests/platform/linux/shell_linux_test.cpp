@@ -179,7 +179,9 @@ TEST_F(LinuxShellTest, OddTrashesAreLeftAlone) {
         LinuxShell shell(mountTable);
         shell.emptyRecycleBins(0);
         EXPECT_EQ(test::snapshot(victim), victimBefore);
-        if (!fs::is_symlink(trash)) EXPECT_FALSE(isEmptied(trash));
+        if (!fs::is_symlink(trash)) {
+            EXPECT_FALSE(isEmptied(trash));
+        }
     }
 }
 

@@ -181,7 +181,9 @@ TEST(Win32Host, SetupWindowsShowTheirDesign) {
         EXPECT_EQ(walked, enabledOrder) << "first focus, then the Tab key's order";
         for (const std::string& name : c.disabled) {
             for (const auto& [hwnd, controlName] : names) {
-                if (controlName == name) EXPECT_FALSE(IsWindowEnabled(hwnd)) << name;
+                if (controlName == name) {
+                    EXPECT_FALSE(IsWindowEnabled(hwnd)) << name;
+                }
             }
         }
         screenshot(top, ("windows-" + std::string(formName(c.id)) + ".bmp").c_str());
