@@ -79,8 +79,10 @@ void frmGo::Timer2_Timer() {
         return;
     }
     if (host() != nullptr) host()->hide();
-    app().toolkit().messageBox(this, "Čištění bylo úspěšně dokončeno", "Smetko",
-                               ui::MessageIcon::Information);
+    const ResultMessage result = resultMessage(steps_.report, services.wording);
+    app().toolkit().messageBox(
+        this, result.text, "Smetko",
+        result.warning ? ui::MessageIcon::Warning : ui::MessageIcon::Information);
     ui::Application& application = app();
     close();
     if (!encoding::readFlag(services.store.readSetting(schema::section::Temp, schema::key::Exit))) {

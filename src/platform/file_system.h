@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,29 @@ struct FolderCheck {
     explicit operator bool() const { return refusal == FolderRefusal::None; }
 };
 
+// What deleting did, counted as it goes. An item counts once, where it was decided: a folder
+// that stays because something in it stayed is not counted again. Items the rules do not give
+// the user (other users' items in the temporary folder, the roots of other mounts) count nowhere.
+struct Tally {
+    std::uint64_t removed = 0;   // items deleted, folders included
+    std::uint64_t bytes = 0;     // space they freed
+    std::uint64_t inUse = 0;     // stayed: held by a running program, or a FIFO or socket
+    std::uint64_t readOnly = 0;  // stayed: read-only, where deleting is without force
+    std::uint64_t denied = 0;    // could not be deleted: no permission
+    std::uint64_t failed = 0;    // could not be deleted: an error of the system
+
+    Tally& operator+=(const Tally& other) {
+        removed += other.removed;
+        bytes += other.bytes;
+        inUse += other.inUse;
+        readOnly += other.readOnly;
+        denied += other.denied;
+        failed += other.failed;
+        return *this;
+    }
+    bool operator==(const Tally&) const = default;
+};
+
 // The file-system object: the one place where the program deletes anything. Rules kept by every
 // implementation: a link is never followed below the folder named, another mount is never
 // entered, an item in use stays, a failure skips the item and never turns into acting elsewhere.
@@ -98,9 +122,27 @@ class FileSystem {
         return std::move(check.path);
     }
 
-    // Marks the start of a cleaning step. Linux takes its picture of the items that running
-    // processes hold open, map or work in here; Windows refuses to delete those by itself.
-    virtual void beginStep() {}
+    // Marks the start of a cleaning step: the tally starts again from nothing.
+    void beginStep() {
+        tally_ = {};
+        startStep();
+    }
+
+    // What deleting did since the step began.
+    virtual const Tally& tally() const { return tally_; }
+
+    // Whether what stays inside a folder given to DeleteFolder is counted (it is, unless turned
+    // off). The cache sweep turns it off while it deletes a folder whose content it went
+    // through itself: what stayed in there was counted then.
+    virtual void countLeftInside(bool on) { leftInside_ = on; }
+
+  protected:
+    // Linux takes its picture here of the items that running processes hold open, map or work
+    // in; Windows refuses to delete those by itself.
+    virtual void startStep() {}
+
+    Tally tally_;
+    bool leftInside_ = true;
 };
 
 }  // namespace smetko

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace smetko {
 
 // A native window handle, carried through the core without its system's type.
@@ -22,11 +24,12 @@ class Shell {
     virtual std::optional<std::string> specialFolderPath(WindowHandle owner,
                                                          SpecialFolder which) = 0;
 
-    // Clears the user's list of recent documents.
-    virtual void clearRecentDocuments() = 0;
+    // Clears the user's list of recent documents; what it deleted, or could not.
+    virtual Tally clearRecentDocuments() = 0;
 
-    // Empties the recycle bins of all drives without asking.
-    virtual void emptyRecycleBins(WindowHandle owner) = 0;
+    // Empties the recycle bins of all drives without asking; what they held and gave back, and
+    // what stayed.
+    virtual Tally emptyRecycleBins(WindowHandle owner) = 0;
 
     // Brings the recycle-bin icon up to date.
     virtual void updateRecycleBinIcon() = 0;

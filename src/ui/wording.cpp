@@ -17,6 +17,9 @@ const Wording& windowsWording() {
         .entryNotRemoved =
             "Zástupce ve složce Po spuštění se nepodařilo odstranit, čištění se "
             "při startu Windows bude dál spouštět.",
+        .stepNames = {"Dočasné soubory", "Dokumenty v nabídce Start",
+                      "Dočasné soubory sítě Internet", "Koše", "Vybraná složka"},
+        .sizeUnitBase = 1024,
     };
     return wording;
 }
@@ -36,6 +39,9 @@ const Wording& linuxWording() {
         .entryNotRemoved =
             "Položku automatického spuštění se nepodařilo odstranit, čištění se "
             "po přihlášení bude dál spouštět.",
+        .stepNames = {"Dočasné soubory", "Nedávné soubory", "Mezipaměť programů", "Koš",
+                      "Vybraná složka"},
+        .sizeUnitBase = 1000,
     };
     return wording;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 // The texts that name what a cleaning step or the logon run is on each system. Windows keeps
@@ -17,6 +18,8 @@ struct Wording {
     std::string internetCacheTip;
     std::string entryNotCreated;  // messages of frmNastaveni's save
     std::string entryNotRemoved;
+    std::array<std::string, 5> stepNames;  // the steps in the run's closing message, in order
+    unsigned sizeUnitBase;                 // sizes as the system's file manager counts them
 };
 
 const Wording& windowsWording();

@@ -54,6 +54,7 @@ TEST_F(CacheSweepTest, DeletesDepthFirstSubfoldersBeforeFilesAndKeepsTheCacheFol
                     "DeleteFile " + at("h") + " force"));
     EXPECT_TRUE(test::exists(cache));
     EXPECT_EQ(test::listing(cache), "");
+    EXPECT_EQ(resultOf(steps.report, Step::Internet).tally.removed, 5u);
 }
 
 TEST_F(CacheSweepTest, ReadOnlyFilesGoReadOnlyFoldersStayEmptied) {
@@ -69,6 +70,11 @@ TEST_F(CacheSweepTest, ReadOnlyFilesGoReadOnlyFoldersStayEmptied) {
     steps.delInternet();
     EXPECT_EQ(test::listing(cache), "ro");
     EXPECT_EQ(test::listing(at("ro")), "");
+    // The folder the sweep keeps stays by the rules: counted once, and no failure.
+    const StepResult& result = resultOf(steps.report, Step::Internet);
+    EXPECT_EQ(result.tally.readOnly, 1u);
+    EXPECT_EQ(result.tally.removed, 6u);  // ro's file and inner folder, rofile, after
+    EXPECT_FALSE(result.troubled());
 }
 
 TEST_F(CacheSweepTest, FileInUseKeepsItselfAndItsFoldersOnly) {
@@ -86,6 +92,10 @@ TEST_F(CacheSweepTest, FileInUseKeepsItselfAndItsFoldersOnly) {
     EXPECT_EQ(test::listing(cache), "a");
     EXPECT_EQ(test::listing(at("a")), "b");
     EXPECT_EQ(test::listing(at("a/b")), "held");
+    // The held file counts once, though the sweep tried it again with each folder above it;
+    // the folders that stay for its sake do not count.
+    const Tally& tally = resultOf(steps.report, Step::Internet).tally;
+    EXPECT_EQ(tally, (Tally{.removed = 4, .bytes = tally.bytes, .inUse = 1}));
 }
 
 TEST_F(CacheSweepTest, EmptyCacheFolderSweepsNothing) {

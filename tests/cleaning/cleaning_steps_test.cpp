@@ -104,21 +104,24 @@ TEST_F(CleaningStepsTest, AllStepsOnEmptyTheirFoldersAndCallTheShell) {
 TEST_F(CleaningStepsTest, ChosenFolderIsEmptiedOnlyWhenItIsSafelyNamed) {
     store->writeSetting("Temp", "Dir", "1");
     test::makeFolder(sandbox.path("work"));
-    const std::string refused[] = {
-        "",
-        std::string("relative") + kSeparator + "chosen",
-        sandbox.path("missing"),
-        sandbox.path("chosen/file.txt"),  // a file, not a folder
-        test::rootFolder(),
-        test::homeFolder(),
-        test::homeFolder() + kSeparator,
+    const std::pair<std::string, FolderRefusal> refused[] = {
+        {"", FolderRefusal::Empty},
+        {std::string("relative") + kSeparator + "chosen", FolderRefusal::Relative},
+        {sandbox.path("missing"), FolderRefusal::Missing},
+        {sandbox.path("chosen/file.txt"), FolderRefusal::NotAFolder},
+        {test::rootFolder(), FolderRefusal::Root},
+        {test::homeFolder(), FolderRefusal::Home},
+        {test::homeFolder() + kSeparator, FolderRefusal::Home},
     };
     const auto before = test::snapshot(sandbox.root());
-    for (const std::string& text : refused) {
+    for (const auto& [text, refusal] : refused) {
         SCOPED_TRACE("\"" + text + "\"");
         steps.userFolder = text;
         steps.delUserDir();
         EXPECT_THAT(fileSystem->log, IsEmpty());
+        const StepResult& result = resultOf(steps.report, Step::UserDir);
+        EXPECT_EQ(result.obstacle, Obstacle::FolderRefused);
+        EXPECT_EQ(result.refusal, refusal);
     }
     EXPECT_EQ(test::snapshot(sandbox.root()), before);
 }
@@ -129,16 +132,51 @@ TEST_F(CleaningStepsTest, MissingFoldersAndAbsentServicesLetTheRunGoOn) {
     steps.userFolder = sandbox.path("gone");
     runAll();
     EXPECT_EQ(test::listing(cache), "file.txt no-dot readonly.txt sub");
+    const auto obstacleOf = [this](Step step) {
+        const StepResult& result = resultOf(steps.report, step);
+        return std::pair(result.obstacle, result.refusal);
+    };
+    EXPECT_EQ(obstacleOf(Step::Internet), std::pair(Obstacle::NoCacheFolder, FolderRefusal::None));
+    EXPECT_EQ(obstacleOf(Step::UserDir),
+              std::pair(Obstacle::FolderRefused, FolderRefusal::Missing));
     shell.cachePath = "";  // an empty path must not become the root of a drive
     steps.delInternet();
+    EXPECT_EQ(obstacleOf(Step::Internet), std::pair(Obstacle::FolderRefused, FolderRefusal::Empty));
     shell.cachePath = sandbox.path("no-such-cache");
     steps.delInternet();
-    // Without a file-system object only the shell steps act.
+    EXPECT_EQ(obstacleOf(Step::Internet),
+              std::pair(Obstacle::FolderRefused, FolderRefusal::Missing));
+    // Without a file-system object only the shell steps act; the others say why not.
     steps.loadFields(nullptr);
     shell.calls.clear();
     runAll();
     EXPECT_THAT(shell.calls, ElementsAre("clear recent", "empty bins 42", "update bin icon"));
     EXPECT_EQ(steps.tempPath, "");
+    for (const Step step : {Step::Temp, Step::Internet, Step::UserDir})
+        EXPECT_EQ(obstacleOf(step).first, Obstacle::NoFileSystem);
+}
+
+// What the folder steps say they removed and freed is what the tree held, item for item; the
+// shell steps pass on what the shell says.
+TEST_F(CleaningStepsTest, ReportCountsAPlantedTreeOfKnownSize) {
+    setFlags("1");
+    steps.userFolder = chosen;
+    test::writeFile(chosen + kSeparator + "big.bin", std::string(100'000, 'b'));
+    test::writeFile(chosen + kSeparator + "sub" + kSeparator + "mid.bin", std::string(5'000, 'm'));
+    const test::Space chosenSpace = test::spaceBelow(chosen);
+    const test::Space tempSpace = test::spaceBelow(temp);
+    ASSERT_EQ(chosenSpace.items, 8u);
+    shell.binsTally = {.removed = 7, .bytes = 70};
+    runAll();
+    const auto tallyOf = [this](Step step) { return resultOf(steps.report, step).tally; };
+    EXPECT_EQ(tallyOf(Step::UserDir), (Tally{.removed = 8, .bytes = chosenSpace.bytes}));
+    EXPECT_EQ(tallyOf(Step::Temp), (Tally{.removed = tempSpace.items, .bytes = tempSpace.bytes}));
+    EXPECT_EQ(tallyOf(Step::Bins), shell.binsTally);
+    EXPECT_EQ(tallyOf(Step::Recent), Tally{});
+    for (const StepResult& result : steps.report) {
+        EXPECT_TRUE(result.ran);
+        EXPECT_FALSE(result.troubled());
+    }
 }
 
 }  // namespace

@@ -32,9 +32,13 @@ class LoggingFileSystem final : public FileSystem {
     FolderCheck checkFolderToEmpty(std::string_view text) override {
         return real_->checkFolderToEmpty(text);
     }
-    void beginStep() override { real_->beginStep(); }
+    const Tally& tally() const override { return real_->tally(); }
+    void countLeftInside(bool on) override { real_->countLeftInside(on); }
 
     std::vector<std::string> log;
+
+  protected:
+    void startStep() override { real_->beginStep(); }
 
   private:
     std::unique_ptr<FileSystem> real_;
@@ -48,9 +52,13 @@ class ShellLog final : public Shell {
         calls.push_back(which == SpecialFolder::InternetCache ? "cache path" : "startup path");
         return which == SpecialFolder::InternetCache ? cachePath : startupPath;
     }
-    void clearRecentDocuments() override { calls.push_back("clear recent"); }
-    void emptyRecycleBins(WindowHandle owner) override {
+    Tally clearRecentDocuments() override {
+        calls.push_back("clear recent");
+        return recentTally;
+    }
+    Tally emptyRecycleBins(WindowHandle owner) override {
         calls.push_back("empty bins " + std::to_string(owner));
+        return binsTally;
     }
     void updateRecycleBinIcon() override { calls.push_back("update bin icon"); }
     std::optional<std::string> browseForFolder(WindowHandle owner,
@@ -63,6 +71,8 @@ class ShellLog final : public Shell {
     std::optional<std::string> startupPath;
     std::optional<std::string> chosenFolder = std::string();
     Shell* browseThrough = nullptr;  // a real shell whose folder dialog answers instead
+    Tally recentTally;               // what the recent list and the bins say they did
+    Tally binsTally;
     std::vector<std::string> calls;
 };
 

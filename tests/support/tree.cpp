@@ -1,5 +1,9 @@
 #include "support/tree.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path native(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+    return nativePath(utf8);
 }
 
 std::string text(const fs::path& path) {
@@ -84,6 +88,43 @@ std::string listing(const std::string& folder) {
     std::string out;
     for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
     return out;
+}
+
+fs::path nativePath(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+namespace {
+
+std::uint64_t spaceOfOne(const fs::path& path) {
+#ifdef _WIN32
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(path, error)) ? fs::file_size(path, error) : 0;
+#else
+    struct stat item {};
+    if (lstat(path.c_str(), &item) != 0 || (!S_ISDIR(item.st_mode) && item.st_nlink > 1)) return 0;
+    return static_cast<std::uint64_t>(item.st_blocks) * 512;
+#endif
+}
+
+}  // namespace
+
+Space spaceBelow(const std::string& folder) {
+    Space space;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(native(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        ++space.items;
+        space.bytes += spaceOfOne(it->path());
+    }
+    return space;
+}
+
+Space spaceOf(const std::string& item) {
+    Space space = spaceBelow(item);
+    ++space.items;
+    space.bytes += spaceOfOne(native(item));
+    return space;
 }
 
 }  // namespace smetko::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -18,5 +20,17 @@ bool exists(const std::string& path);  // without following a link
 
 // The names directly in a folder, sorted.
 std::string listing(const std::string& folder);
+
+// The space deleting everything below a folder would give back, as the system's own tools count
+// it: on Linux the blocks of every item (a file's only while no other name holds them), on
+// Windows the files' sizes. With the number of those items.
+struct Space {
+    std::uint64_t items = 0;
+    std::uint64_t bytes = 0;
+};
+Space spaceBelow(const std::string& folder);
+Space spaceOf(const std::string& item);  // the item itself and, for a folder, all below it
+
+std::filesystem::path nativePath(const std::string& utf8);
 
 }  // namespace smetko::test

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "cleaning/frmGo.h"
 #include "startup/basMain.h"
+#include "support/system.h"
 #include "support/tree.h"
 #include "support/ui_fixture.h"
 
@@ -70,7 +73,9 @@ TEST_F(RunWindowTest, BarValuesAndEndingsPerMode) {
         EXPECT_EQ(fresh.store->readSetting("Prog", "Naposledy"), test::kToday);
         EXPECT_EQ(fresh.toolkit.messages.size(), c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_EQ(fresh.toolkit.messages[0], "Smetko: Čištění bylo úspěšně dokončeno");
+            EXPECT_EQ(fresh.toolkit.messages[0],
+                      "Smetko: Čištění bylo úspěšně dokončeno\n\n"
+                      "Žádný krok čištění nebyl zapnutý.");
             EXPECT_TRUE(hiddenDuringMessage);
         }
         const ui::Window* left = fresh.only();
@@ -136,6 +141,61 @@ TEST_F(RunWindowTest, AllFlagsOffStillEndsTheRun) {
     EXPECT_THAT(program.shell.calls, IsEmpty());
     EXPECT_EQ(bars.back(), 100);
     EXPECT_EQ(program.toolkit.messages.size(), 1u);
+}
+
+// The closing message over a real planted tree: what went, with its size, what stayed and why,
+// and a step that could not run.
+TEST_F(RunWindowTest, ClosingMessageTellsWhatTheRunDid) {
+    const ui::Wording& wording = program.services.wording;
+    const auto size = [&](std::uint64_t bytes) { return czechSize(bytes, wording.sizeUnitBase); };
+    struct Case {
+        const char* name;
+        bool home;           // the home folder is chosen instead
+        bool hold;           // one file held open
+        std::function<std::string(const test::Space&)> message;
+    };
+    const Case cases[] = {
+        {"all fine", false, false,
+         [&](const test::Space& space) {
+             return "Smetko: Čištění bylo úspěšně dokončeno\n\nOdstraněno 5 položek, uvolněno " +
+                    size(space.bytes) + ".";
+         }},
+        {"an item in use stays", false, true,
+         [&](const test::Space& space) {
+             return "Smetko: Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno " +
+                    size(space.bytes) + ".\n1 položka zůstala, protože se používá.";
+         }},
+        {"the home folder refused", true, false,
+         [&](const test::Space&) {
+             return std::string("Smetko (!): Čištění bylo dokončeno s výjimkami\n\n") +
+                    "Vybraná složka: nic nebylo odstraněno, jde o domovskou složku nebo složku, "
+                    "která ji obsahuje.\n\nOdstraněno 0 položek, uvolněno 0\u00a0B.";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HeadlessProgram fresh;
+        const std::string chosen = fresh.sandbox.path("vybraná");
+        const auto at = [&](const char* name) { return chosen + test::kSeparator + name; };
+        test::writeFile(at("big.bin"), std::string(50'000, 'b'));
+        test::writeFile(at("keep/held.bin"), std::string(7'000, 'h'));
+        test::writeFile(at("other/small.txt"));
+        fresh.sandbox.requireInside(chosen);
+        test::Space gone = test::spaceBelow(chosen);
+        if (c.hold) gone.bytes = test::spaceOf(at("big.bin")).bytes + test::spaceOf(at("other")).bytes;
+        fresh.store->writeSetting("Temp", "Dir", "1");
+        fresh.store->writeSetting("Temp", "UserF", c.home ? test::homeFolder() : chosen);
+        fresh.store->writeSetting("Temp", "Exit", "1");
+        fresh.app.open(FormId::frmGo);
+        frmGo& run = fresh.form<frmGo>(FormId::frmGo);
+        {
+            std::ifstream holding;
+            if (c.hold) holding.open(test::nativePath(at("keep/held.bin")), std::ios::binary);
+            fresh.deliver([&] { run.Timer2.tick(); });
+        }
+        ASSERT_EQ(fresh.toolkit.messages.size(), 1u);
+        EXPECT_EQ(fresh.toolkit.messages[0], c.message(gone));
+    }
 }
 
 TEST_F(RunWindowTest, WithoutAFileSystemObjectTheRunStillEndsAndDeletesNothing) {

@@ -22,7 +22,9 @@ bool replaceFile(const std::string& path, std::string_view content) {
     written = written && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (written && closed && rename(fresh.c_str(), path.c_str()) == 0) return true;
+    const int error = errno;
     unlink(fresh.c_str());
+    errno = error;
     return false;
 }
 

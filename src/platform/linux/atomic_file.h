@@ -8,7 +8,8 @@ namespace smetko {
 // Writes the content into a new file of its own name beside the file (mode 0600, made with
 // O_EXCL), flushes it and renames it over the file, so that a kill leaves the old or the new
 // one; a link in its place is replaced, never followed.
-// False when the new file could not be written or put in place (nothing is left beside it).
+// False when the new file could not be written or put in place (nothing is left beside it),
+// with errno saying why.
 bool replaceFile(const std::string& path, std::string_view content);
 
 // Makes the folder and the missing folders above it (mode 0700, as for the XDG folders); true

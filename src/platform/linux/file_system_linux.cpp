@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/linux/environment.h"
 #include "platform/linux/unique_fd.h"
@@ -134,6 +135,7 @@ bool factsOf(int fd, const char* name, Facts& facts) {
     facts.inode = data.stx_ino;
     facts.mode = data.stx_mode;
     facts.owner = data.stx_uid;
+    facts.bytes = data.stx_blocks * 512;
     facts.mount = (data.stx_mask & STATX_MNT_ID) != 0 ? data.stx_mnt_id : facts.device;
     facts.mountRoot = (data.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                       (data.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -141,37 +143,67 @@ bool factsOf(int fd, const char* name, Facts& facts) {
 }
 
 // unlinkat, and when the folder refuses because it is read-only and the user's own, once more
-// with its owner write bit, which is then given back.
-bool unlinkIn(int folderFd, const char* name, int flags, uid_t uid) {
-    if (unlinkat(folderFd, name, flags) == 0) return true;
-    if (errno != EACCES && errno != EPERM) return false;
+// with its owner write bit, which is then given back. 0, or the error of the last try.
+int unlinkIn(int folderFd, const char* name, int flags, uid_t uid) {
+    if (unlinkat(folderFd, name, flags) == 0) return 0;
+    const int error = errno;
+    if (error != EACCES && error != EPERM) return error;
     struct stat folder {};
     if (fstat(folderFd, &folder) != 0 || folder.st_uid != uid || (folder.st_mode & S_IWUSR) != 0) {
+        return error;
+    }
+    if (fchmod(folderFd, (folder.st_mode & 07777) | S_IWUSR) != 0) return error;
+    const int result = unlinkat(folderFd, name, flags) == 0 ? 0 : errno;
+    fchmod(folderFd, folder.st_mode & 07777);
+    return result;
+}
+
+// Space an item gives back when this name goes: its blocks, unless another name still holds
+// them.
+std::uint64_t freedBy(const struct stat& item) {
+    return S_ISDIR(item.st_mode) || item.st_nlink <= 1
+               ? static_cast<std::uint64_t>(item.st_blocks) * 512
+               : 0;
+}
+
+// Unlinks an item the rules let go, and counts the outcome. A folder that is not empty when it
+// should be is one whose content could not be read: that is for want of permission.
+bool unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t freed,
+                   const Rules& rules) {
+    const int error = unlinkIn(folderFd, name, flags, rules.uid);
+    if (error != 0) {
+        rules.refused(error == ENOTEMPTY || error == EEXIST ? EACCES : error);
         return false;
     }
-    if (fchmod(folderFd, (folder.st_mode & 07777) | S_IWUSR) != 0) return false;
-    const bool gone = unlinkat(folderFd, name, flags) == 0;
-    fchmod(folderFd, folder.st_mode & 07777);
-    return gone;
+    ++rules.tally->removed;
+    rules.tally->bytes += freed;
+    return true;
 }
 
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules);
 
 // Anything that is not a real folder: a file, a link of any kind (removed as itself), a device.
-bool removeOther(const OpenFolder& parent, const char* name, unsigned char type, ino_t inode,
+// Sockets and FIFOs are how running programs talk: they stay, as in use.
+bool removeOther(const OpenFolder& parent, const char* name, unsigned char type,
                  const Rules& rules) {
-    if (type == DT_SOCK || type == DT_FIFO || type == DT_DIR) return false;
-    const bool mustLook =
-        type == DT_UNKNOWN || parent.ownerOnly || !rules.force || rules.inUse.mayHold(inode);
-    if (mustLook) {
-        struct stat item {};
-        if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (S_ISDIR(item.st_mode) || S_ISSOCK(item.st_mode) || S_ISFIFO(item.st_mode)) return false;
-        if (parent.ownerOnly && item.st_uid != rules.uid) return false;
-        if (!rules.force && !S_ISLNK(item.st_mode) && (item.st_mode & S_IWUSR) == 0) return false;
-        if (rules.inUse.holds(item.st_dev, item.st_ino)) return false;
+    if (type == DT_DIR) return false;
+    struct stat item {};
+    if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
+        rules.refused(errno);
+        return false;
     }
-    return unlinkIn(parent.fd, name, 0, rules.uid);
+    if (S_ISDIR(item.st_mode)) return false;
+    if (parent.ownerOnly && item.st_uid != rules.uid) return false;
+    if (S_ISSOCK(item.st_mode) || S_ISFIFO(item.st_mode) ||
+        rules.inUse.holds(item.st_dev, item.st_ino)) {
+        rules.left(&Tally::inUse);
+        return false;
+    }
+    if (!rules.force && !S_ISLNK(item.st_mode) && (item.st_mode & S_IWUSR) == 0) {
+        rules.left(&Tally::readOnly);
+        return false;
+    }
+    return unlinkCounted(parent.fd, name, 0, freedBy(item), rules);
 }
 
 // Deletes every item in an open folder; true when it is empty afterwards.
@@ -183,14 +215,15 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
         if (type == DT_UNKNOWN) {
             struct stat item {};
             if (fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
-                allGone = false;
+                const int error = errno;
+                rules.refused(error);
+                allGone = allGone && error == ENOENT;
                 continue;
             }
             type = typeOf(item.st_mode);
         }
-        const bool gone = type == DT_DIR
-                              ? removeFolder(folder, entry->d_name, rules)
-                              : removeOther(folder, entry->d_name, type, entry->d_ino, rules);
+        const bool gone = type == DT_DIR ? removeFolder(folder, entry->d_name, rules)
+                                         : removeOther(folder, entry->d_name, type, rules);
         allGone = allGone && gone;
     }
     return allGone;
@@ -201,25 +234,46 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules) {
     UniqueFd fd(openat(parent.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const bool unreadable = !fd && errno == EACCES;
-    if (!fd && !unreadable) return false;
-    Facts facts;
-    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts) || !S_ISDIR(facts.mode))
+    if (!fd && !unreadable) {
+        // Gone, or no longer a folder (a link put in its place): nothing of ours stays.
+        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) rules.refused(errno);
         return false;
+    }
+    Facts facts;
+    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts)) {
+        rules.refused(errno);
+        return false;
+    }
+    if (!S_ISDIR(facts.mode)) return false;
     if (facts.mountRoot || facts.mount != parent.mount) return false;
     if (parent.ownerOnly && facts.owner != rules.uid) return false;
-    if (!rules.force && (facts.mode & S_IWUSR) == 0) return false;
+    if (!rules.force && (facts.mode & S_IWUSR) == 0) {
+        rules.left(&Tally::readOnly);
+        return false;
+    }
     const bool busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
         // Its content cannot be listed; only an empty one can go.
-        return !busy && unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.uid);
+        if (busy) {
+            rules.left(&Tally::inUse);
+            return false;
+        }
+        return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
     }
     const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
     UniqueDir listing(fdopendir(fd.get()));
-    if (!listing) return false;
+    if (!listing) {
+        rules.refused(errno);
+        return false;
+    }
     fd.release();
     const OpenFolder self{listing.fd(), facts.mount, parent.ownerOnly || inTemp};
-    if (!removeContent(self, listing.get(), rules) || busy) return false;
-    return unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.uid);
+    if (!removeContent(self, listing.get(), rules.inside())) return false;
+    if (busy) {
+        rules.left(&Tally::inUse);
+        return false;
+    }
+    return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
 }
 
 // Splits an absolute path into its folder and last name (which keeps the path's terminating
@@ -266,7 +320,7 @@ class LinuxFolder final : public Folder {
                                listed_);
             each(folder);
             // The subfolder may be deleted next: as an item of this folder's listing.
-            note(entry->d_name, DT_DIR, facts.inode);
+            note(entry->d_name, DT_DIR);
         }
         listed_.path.clear();
     }
@@ -284,7 +338,7 @@ class LinuxFolder final : public Folder {
                 }
                 type = typeOf(item.st_mode);
             }
-            note(entry->d_name, type, entry->d_ino);
+            note(entry->d_name, type);
             each(listed_.path);
             listed_.path.clear();
         }
@@ -296,10 +350,9 @@ class LinuxFolder final : public Folder {
     }
 
     // Built in place: one deletion per file must not cost an allocation per file.
-    void note(const char* name, unsigned char type, ino_t inode) {
+    void note(const char* name, unsigned char type) {
         listed_.path.assign(path_ == "/" ? "" : path_).append("/").append(name);
         listed_.type = type;
-        listed_.inode = inode;
         listed_.folderFd = listing_.fd();
         listed_.folderMount = mount_;
         listed_.folderInTemp = inTemp_;
@@ -314,16 +367,19 @@ class LinuxFolder final : public Folder {
 
 }  // namespace
 
+void Rules::refused(int error) const {
+    if (error == ENOENT) return;
+    left(error == EACCES || error == EPERM || error == EROFS ? &Tally::denied
+         : error == EBUSY || error == ETXTBSY                ? &Tally::inUse
+                                                             : &Tally::failed);
+}
+
 void ItemsInUse::scan(const std::string& procRoot) {
-    inodes_.clear();
     open_.clear();
     std::unordered_set<std::string> mappedPaths;
     UniqueDir processes(opendir(procRoot.c_str()));
     if (!processes) return;
-    const auto add = [this](dev_t device, ino_t inode) {
-        open_.emplace(device, inode);
-        inodes_.insert(inode);
-    };
+    const auto add = [this](dev_t device, ino_t inode) { open_.emplace(device, inode); };
     const auto note = [&add](const std::string& path) {
         struct stat item {};
         if (stat(path.c_str(), &item) == 0) add(item.st_dev, item.st_ino);
@@ -363,11 +419,15 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
     beginStep();
 }
 
+Rules LinuxFileSystem::rules(bool force) {
+    return {inUse_, uid_, force, tempDevice_, tempInode_, &tally_, true, leftInside_};
+}
+
 LinuxFileSystem::~LinuxFileSystem() {
     forgetParent();
 }
 
-void LinuxFileSystem::beginStep() {
+void LinuxFileSystem::startStep() {
     forgetParent();
     inUse_.scan(procRoot_);
     tempFolder_ = resolved(linux_env::tempDir());
@@ -414,7 +474,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     const char* name = nullptr;
     if (!splitPath(path, folderPath, name)) return false;
     if (folders) forgetParent();
-    const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
+    const Rules rules = this->rules(force);
     if (naming == Naming::Literal || !hasWildcards(name)) {
         return deleteOne(folderPath, name, path, folders, rules);
     }
@@ -436,7 +496,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if ((type == DT_DIR) != folders) continue;
         any = true;
         const bool gone = folders ? removeFolder(folder, entry->d_name, rules)
-                                  : removeOther(folder, entry->d_name, type, entry->d_ino, rules);
+                                  : removeOther(folder, entry->d_name, type, rules);
         allGone = gone && allGone;
     }
     return any && allGone;
@@ -450,7 +510,7 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
         if ((listed_.type == DT_DIR) != folders) return false;
         const OpenFolder folder{listed_.folderFd, listed_.folderMount, listed_.folderInTemp};
         return folders ? removeFolder(folder, name, rules)
-                       : removeOther(folder, name, listed_.type, listed_.inode, rules);
+                       : removeOther(folder, name, listed_.type, rules);
     }
     if (parent_.fd < 0 || parent_.path != folderPath) {
         forgetParent();
@@ -466,8 +526,7 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
     if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const unsigned char type = typeOf(item.st_mode);
     if ((type == DT_DIR) != folders) return false;
-    return folders ? removeFolder(folder, name, rules)
-                   : removeOther(folder, name, type, item.st_ino, rules);
+    return folders ? removeFolder(folder, name, rules) : removeOther(folder, name, type, rules);
 }
 
 bool LinuxFileSystem::isTemporary(std::string_view folderPath, const FolderIdentity& facts) const {
@@ -492,18 +551,15 @@ bool LinuxFileSystem::removeAt(const HeldFolder& folder, const char* name, bool 
     if (isDotOrDotDot(name)) return false;
     struct stat item {};
     if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
     const OpenFolder parent{folder.fd, folder.mount, false};
-    return S_ISDIR(item.st_mode)
-               ? removeFolder(parent, name, rules)
-               : removeOther(parent, name, typeOf(item.st_mode), item.st_ino, rules);
+    return S_ISDIR(item.st_mode) ? removeFolder(parent, name, rules(force))
+                                 : removeOther(parent, name, typeOf(item.st_mode), rules(force));
 }
 
 bool LinuxFileSystem::emptyAt(const HeldFolder& folder, bool force) {
     const UniqueDir listing = listingOf(folder.fd);
     if (!listing) return false;
-    const Rules rules{inUse_, uid_, force, tempDevice_, tempInode_};
-    return removeContent({folder.fd, folder.mount, false}, listing.get(), rules);
+    return removeContent({folder.fd, folder.mount, false}, listing.get(), rules(force));
 }
 
 void forEachName(int folderFd, const std::function<void(const char* name)>& each) {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -21,12 +20,9 @@ class ItemsInUse {
     // Reads <procRoot>/<pid>/{fd/*,cwd,maps} of every process this user may read.
     void scan(const std::string& procRoot);
 
-    // A quick test on the inode number alone: false means certainly not in use.
-    bool mayHold(ino_t inode) const { return inodes_.contains(inode); }
     bool holds(dev_t device, ino_t inode) const;
 
   private:
-    std::unordered_set<ino_t> inodes_;
     std::set<std::pair<dev_t, ino_t>> open_;  // open, mapped, or a working folder
 };
 
@@ -36,6 +32,7 @@ struct FolderIdentity {
     ino_t inode = 0;
     mode_t mode = 0;
     uid_t owner = 0;
+    std::uint64_t bytes = 0;  // allocated
     std::uint64_t mount = 0;  // mount id, or the device where the kernel gives none
     bool mountRoot = false;
 };
@@ -46,7 +43,6 @@ struct FolderIdentity {
 struct ListedItem {
     std::string path;
     unsigned char type = 0;  // DT_* of the listing, 0 when unknown
-    ino_t inode = 0;
     int folderFd = -1;
     std::uint64_t folderMount = 0;
     bool folderInTemp = false;
@@ -61,6 +57,21 @@ struct Rules {
     bool force;
     dev_t tempDevice;
     ino_t tempInode;
+    Tally* tally;
+    bool countLeft = true;   // what stays here is counted
+    bool leftInside = true;  // and what stays inside a folder being deleted here
+
+    // The rules for the content of a folder being deleted.
+    Rules inside() const {
+        Rules rules = *this;
+        rules.countLeft = countLeft && leftInside;
+        return rules;
+    }
+    void left(std::uint64_t Tally::*reason) const {
+        if (countLeft) ++(tally->*reason);
+    }
+    // An item that stays because the system refused (errno): not when it vanished meanwhile.
+    void refused(int error) const;
 };
 
 // Calls `each` with the name of every entry of an open folder but "." and "..", from a listing
@@ -85,7 +96,6 @@ class LinuxFileSystem final : public FileSystem {
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
     FolderCheck checkFolderToEmpty(std::string_view text) override;
-    void beginStep() override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
     // relative to it need to know; nullopt when the handle is no folder.
@@ -102,7 +112,11 @@ class LinuxFileSystem final : public FileSystem {
     // Deletes everything in the held folder; true when it is empty afterwards.
     bool emptyAt(const HeldFolder& folder, bool force);
 
+  protected:
+    void startStep() override;
+
   private:
+    Rules rules(bool force);
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
     bool deleteOne(std::string_view folderPath, const char* name, const std::string& path,
                    bool folders, const Rules& rules);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QWidget>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -53,22 +54,25 @@ std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
     return folder.toStdString();
 }
 
-void LinuxShell::clearRecentDocuments() {
+Tally LinuxShell::clearRecentDocuments() {
+    fileSystem_.beginStep();
     const std::string data = linux_env::dataHome();
-    if (data.empty()) return;
+    if (data.empty()) return {};
+    Tally listLeft;
     const std::string list = data + "/recently-used.xbel";
     struct stat existing {};
-    if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        replaceFile(list, kEmptyRecentList);
+    if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        !replaceFile(list, kEmptyRecentList)) {
+        ++(errno == EACCES || errno == EPERM || errno == EROFS ? listLeft.denied : listLeft.failed);
     }
     const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const UniqueFd documents(dataFd ? openat(dataFd.get(), "RecentDocuments",
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                     : -1);
     if (const auto held = documents ? LinuxFileSystem::hold(documents.get()) : std::nullopt) {
-        fileSystem_.beginStep();
         fileSystem_.emptyAt(*held, true);
     }
+    return listLeft += fileSystem_.tally();
 }
 
 namespace {
@@ -124,9 +128,10 @@ std::vector<std::string> LinuxShell::trashFolders() const {
     return paths;
 }
 
-void LinuxShell::emptyRecycleBins(WindowHandle) {
+Tally LinuxShell::emptyRecycleBins(WindowHandle) {
     fileSystem_.beginStep();
     for (const OpenTrash& trash : openTrashes()) emptyTrash(trash.fd.get());
+    return fileSystem_.tally();
 }
 
 // Everything happens relative to the trash's handle and to handles opened below it: a trash

@@ -21,12 +21,12 @@ class LinuxShell final : public Shell {
 
     // Replaces $XDG_DATA_HOME/recently-used.xbel, when there is one, by an empty list (written
     // beside it and renamed over it, mode 0600) and empties $XDG_DATA_HOME/RecentDocuments.
-    void clearRecentDocuments() override;
+    Tally clearRecentDocuments() override;
 
     // Empties the home trash and, on every real, writable mounted file system, $top/.Trash/$uid
     // (only when .Trash is a real folder with the sticky bit) and $top/.Trash-$uid; each only
     // when it is a real folder of the user's own that no one else may write to.
-    void emptyRecycleBins(WindowHandle owner) override;
+    Tally emptyRecycleBins(WindowHandle owner) override;
 
     // Desktops watch the trash folders themselves.
     void updateRecycleBinIcon() override {}

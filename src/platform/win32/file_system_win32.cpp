@@ -2,7 +2,9 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <cstdint>
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "platform/wildcard.h"
@@ -62,7 +64,17 @@ bool isRealFolder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isReparsePoint(attributes);
 }
 
-// Goes through the items of a folder; the callback gets the name and the attributes.
+// What the listing says of an item.
+struct Listed {
+    DWORD attributes;
+    std::uint64_t size;
+};
+
+std::uint64_t sizeOf(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// Goes through the items of a folder; the callback gets the name and what the listing says.
 template <typename Each>
 bool forEachItem(const std::wstring& folder, Each each) {
     WIN32_FIND_DATAW data;
@@ -71,11 +83,57 @@ bool forEachItem(const std::wstring& folder, Each each) {
     if (find == INVALID_HANDLE_VALUE) return false;
     do {
         const std::wstring_view name = data.cFileName;
-        if (name != L"." && name != L"..") each(std::wstring(name), data.dwFileAttributes);
+        if (name != L"." && name != L"..") {
+            each(std::wstring(name),
+                 Listed{data.dwFileAttributes, sizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
+        }
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return true;
 }
+
+// What the system says of one item, as a listing would; nullopt when it is not there.
+std::optional<Listed> lookAt(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return Listed{data.dwFileAttributes, sizeOf(data.nFileSizeHigh, data.nFileSizeLow)};
+}
+
+// How a deletion goes and where its outcome is counted.
+struct Deleting {
+    bool force;
+    Tally* tally;
+    bool countLeft = true;   // what stays here is counted
+    bool leftInside = true;  // and what stays inside a folder being deleted here
+
+    Deleting inside() const {
+        Deleting content = *this;
+        content.countLeft = countLeft && leftInside;
+        return content;
+    }
+    void left(std::uint64_t Tally::*reason) const {
+        if (countLeft) ++(tally->*reason);
+    }
+    // An item the system would not delete: not counted when it vanished meanwhile.
+    void refused(DWORD error) const {
+        switch (error) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:
+                return;
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_LOCK_VIOLATION:
+            case ERROR_USER_MAPPED_FILE:
+                left(&Tally::inUse);
+                return;
+            case ERROR_ACCESS_DENIED:
+            case ERROR_WRITE_PROTECT:
+                left(&Tally::denied);
+                return;
+            default:
+                left(&Tally::failed);
+        }
+    }
+};
 
 bool samePath(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
@@ -121,43 +179,58 @@ bool leadsToItself(HANDLE item, const std::wstring& path) {
 // Deletes the item at the path through a handle to the item itself (a link is opened as the
 // link), and only when that handle leads to the very path that was listed. Under Wine a Unix
 // link to a file shows as a plain file, and a link to a folder as a reparse point whose removal
-// by path removes its empty target: both open as what they lead to, so they stay.
-bool deleteItself(const std::wstring& path) {
+// by path removes its empty target: both open as what they lead to, so they stay. 0, or why not
+// (ERROR_FILE_NOT_FOUND when the path leads elsewhere: nothing of the listing's is there).
+DWORD deleteItself(const std::wstring& path) {
     const HANDLE item =
         CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (item == INVALID_HANDLE_VALUE) return false;
-    bool gone = false;
+    if (item == INVALID_HANDLE_VALUE) return GetLastError();
+    DWORD error = ERROR_FILE_NOT_FOUND;
     if (leadsToItself(item, path)) {
         FILE_DISPOSITION_INFO disposition{TRUE};
-        gone = SetFileInformationByHandle(item, FileDispositionInfo, &disposition,
-                                          sizeof disposition) != 0;
+        error = SetFileInformationByHandle(item, FileDispositionInfo, &disposition,
+                                           sizeof disposition) != 0
+                    ? 0
+                    : GetLastError();
     }
     CloseHandle(item);
-    return gone;
+    return error;
 }
 
 // One item that is not entered: a file, or a link of either kind (removed as itself).
-bool removeLeaf(const std::wstring& path, DWORD attributes, bool force) {
-    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !force) return false;
-    if (readOnly) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    const bool gone = deleteItself(path);
-    if (!gone && readOnly) SetFileAttributesW(path.c_str(), attributes);
-    return gone;
+bool removeLeaf(const std::wstring& path, const Listed& item, const Deleting& how) {
+    const bool readOnly = (item.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !how.force) {
+        how.left(&Tally::readOnly);
+        return false;
+    }
+    if (readOnly) SetFileAttributesW(path.c_str(), item.attributes & ~FILE_ATTRIBUTE_READONLY);
+    const DWORD error = deleteItself(path);
+    if (error != 0) {
+        if (readOnly) SetFileAttributesW(path.c_str(), item.attributes);
+        how.refused(error);
+        return false;
+    }
+    ++how.tally->removed;
+    how.tally->bytes += item.size;
+    return true;
 }
 
-bool removeTree(const std::wstring& folder, DWORD attributes, bool force);
+bool removeTree(const std::wstring& folder, const Listed& item, const Deleting& how);
 
-bool removeItem(const std::wstring& path, DWORD attributes, bool force) {
-    return isRealFolder(attributes) ? removeTree(path, attributes, force)
-                                    : removeLeaf(path, attributes, force);
+bool removeItem(const std::wstring& path, const Listed& item, const Deleting& how) {
+    return isRealFolder(item.attributes) ? removeTree(path, item, how)
+                                         : removeLeaf(path, item, how);
 }
 
 // A real folder with all its content; true when it is gone.
-bool removeTree(const std::wstring& folder, DWORD attributes, bool force) {
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !force) return false;
+bool removeTree(const std::wstring& folder, const Listed& item, const Deleting& how) {
+    if ((item.attributes & FILE_ATTRIBUTE_READONLY) != 0 && !how.force) {
+        how.left(&Tally::readOnly);
+        return false;
+    }
     // Looked at again just before it is entered: a folder turned into a link since it was
     // listed is never gone into.
     if (const DWORD now = GetFileAttributesW(folder.c_str());
@@ -165,10 +238,12 @@ bool removeTree(const std::wstring& folder, DWORD attributes, bool force) {
         return false;
     }
     bool allGone = true;
-    const bool listed = forEachItem(folder, [&](const std::wstring& name, DWORD itemAttributes) {
-        allGone = removeItem(folder + L"\\" + name, itemAttributes, force) && allGone;
+    const Deleting content = how.inside();
+    const bool listed = forEachItem(folder, [&](const std::wstring& name, const Listed& inner) {
+        allGone = removeItem(folder + L"\\" + name, inner, content) && allGone;
     });
-    return listed && allGone && removeLeaf(folder, attributes, force);
+    if (!listed) how.refused(GetLastError());
+    return listed && allGone && removeLeaf(folder, item, how);
 }
 
 class Win32Folder final : public Folder {
@@ -179,8 +254,8 @@ class Win32Folder final : public Folder {
     const std::string& Path() const override { return path_; }
 
     void SubFolders(const std::function<void(Folder&)>& each) override {
-        forEachItem(systemPath_, [&](const std::wstring& name, DWORD attributes) {
-            if (!isRealFolder(attributes)) return;
+        forEachItem(systemPath_, [&](const std::wstring& name, const Listed& item) {
+            if (!isRealFolder(item.attributes)) return;
             const std::wstring childPath = systemPath_ + L"\\" + name;
             if (const DWORD now = GetFileAttributesW(childPath.c_str());
                 now == INVALID_FILE_ATTRIBUTES || !isRealFolder(now)) {
@@ -192,8 +267,8 @@ class Win32Folder final : public Folder {
     }
 
     void Files(const std::function<void(const std::string&)>& each) override {
-        forEachItem(systemPath_, [&](const std::wstring& name, DWORD attributes) {
-            if (!isRealFolder(attributes)) each(path_ + "\\" + win32::utf8(name));
+        forEachItem(systemPath_, [&](const std::wstring& name, const Listed& item) {
+            if (!isRealFolder(item.attributes)) each(path_ + "\\" + win32::utf8(name));
         });
     }
 
@@ -279,17 +354,19 @@ bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming
     // A real folder matches DeleteFolder; everything else, links to folders included, DeleteFile.
     const auto wanted = [folders](DWORD attributes) { return isRealFolder(attributes) == folders; };
 
+    const Deleting how{force, &tally_, true, leftInside_};
     if (naming == Naming::Literal || !hasWildcards(win32::utf8(name))) {
-        const DWORD attributes = GetFileAttributesW(full.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !wanted(attributes)) return false;
-        return removeItem(full, attributes, force);
+        const auto item = lookAt(full);
+        if (!item || !wanted(item->attributes)) return false;
+        return removeItem(full, *item, how);
     }
     const std::string pattern = win32::utf8(name);
     bool any = false, allGone = true;
-    forEachItem(folder, [&](const std::wstring& item, DWORD attributes) {
-        if (!wanted(attributes) || !matchesWildcards(pattern, win32::utf8(item), true)) return;
+    forEachItem(folder, [&](const std::wstring& itemName, const Listed& item) {
+        if (!wanted(item.attributes) || !matchesWildcards(pattern, win32::utf8(itemName), true))
+            return;
         any = true;
-        allGone = removeItem(folder + L"\\" + item, attributes, force) && allGone;
+        allGone = removeItem(folder + L"\\" + itemName, item, how) && allGone;
     });
     return any && allGone;
 }

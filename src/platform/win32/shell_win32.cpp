@@ -5,6 +5,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/win32/utf.h"
 
 // Exported by shell32 but not declared in the SDK headers.
@@ -30,12 +33,43 @@ std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, Spe
     return win32::utf8(*text);
 }
 
-void Win32Shell::clearRecentDocuments() {
+Tally Win32Shell::clearRecentDocuments() {
+    // The shell clears the list itself and says nothing of how it went.
     SHAddToRecentDocs(SHARD_PATHW, nullptr);
+    return {};
 }
 
-void Win32Shell::emptyRecycleBins(WindowHandle owner) {
-    SHEmptyRecycleBinW(reinterpret_cast<HWND>(owner), nullptr, SHERB_NOCONFIRMATION);
+namespace {
+
+// What the bins of all drives hold; nullopt when the shell cannot say.
+std::optional<SHQUERYRBINFO> binsContent() {
+    SHQUERYRBINFO info{};
+    info.cbSize = sizeof info;
+    if (FAILED(SHQueryRecycleBinW(nullptr, &info))) return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+Tally Win32Shell::emptyRecycleBins(WindowHandle owner) {
+    // The shell empties the bins as a whole: what they held before, less what they hold after,
+    // is what went.
+    const auto before = binsContent();
+    const HRESULT emptied =
+        SHEmptyRecycleBinW(reinterpret_cast<HWND>(owner), nullptr, SHERB_NOCONFIRMATION);
+    Tally tally;
+    if (!before || before->i64NumItems <= 0) return tally;
+    const auto counted = [](long long value) { return static_cast<std::uint64_t>(std::max(value, 0LL)); };
+    const auto after = binsContent();
+    if (!after) {  // the shell's own answer is all there is
+        (SUCCEEDED(emptied) ? tally.removed : tally.failed) = counted(before->i64NumItems);
+        if (SUCCEEDED(emptied)) tally.bytes = counted(before->i64Size);
+        return tally;
+    }
+    tally.removed = counted(before->i64NumItems - after->i64NumItems);
+    tally.bytes = counted(before->i64Size - after->i64Size);
+    tally.failed = counted(after->i64NumItems);
+    return tally;
 }
 
 void Win32Shell::updateRecycleBinIcon() {

@@ -9,8 +9,8 @@ namespace smetko {
 class Win32Shell final : public Shell {
   public:
     std::optional<std::string> specialFolderPath(WindowHandle owner, SpecialFolder which) override;
-    void clearRecentDocuments() override;
-    void emptyRecycleBins(WindowHandle owner) override;
+    Tally clearRecentDocuments() override;
+    Tally emptyRecycleBins(WindowHandle owner) override;
     void updateRecycleBinIcon() override;
     std::optional<std::string> browseForFolder(WindowHandle owner,
                                                const std::string& title) override;

@@ -100,8 +100,14 @@ TEST_F(LinuxFileSystemTest, EmptyingAHostileTreeTouchesNothingOutside) {
     HostileTree tree(sandbox);
     const auto outsideBefore = test::snapshot(tree.outside);
     sandbox.requireInside(tree.target);
-    emptyFolder(fileSystem, tree.target);
+    const StepResult result = emptyFolder(fileSystem, tree.target);
     EXPECT_EQ(listing(tree.target), tree.expectedLeft());
+    // Held, mapped, FIFO and socket stay as in use, each once; the unreadable folder for want of
+    // permission. Nothing else stays, and the folders that stay for their sake do not count.
+    EXPECT_EQ(result.tally.inUse, 4u);
+    EXPECT_EQ(result.tally.readOnly, 0u);
+    EXPECT_EQ(result.tally.denied, geteuid() == 0 ? 0u : 1u);
+    EXPECT_EQ(result.tally.failed, 0u);
     EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
     EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
 }
@@ -122,6 +128,11 @@ TEST_F(LinuxFileSystemTest, SweepingAHostileTreeTouchesNothingOutside) {
     EXPECT_EQ(listing(tree.target + "/rodir"), "");
     EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
     EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
+    const Tally& tally = resultOf(steps.report, Step::Internet).tally;
+    EXPECT_EQ(tally.inUse, 4u);
+    // rodir, and for root (who can open it) the unreadable folder, which has no write bit
+    EXPECT_EQ(tally.readOnly, geteuid() == 0 ? 2u : 1u);
+    EXPECT_EQ(tally.denied + tally.failed, 0u);
 }
 
 TEST_F(LinuxFileSystemTest, ReadOnlyItemsNeedForce) {
@@ -213,10 +224,27 @@ TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {
         ASSERT_EQ(lchown((temp + item).c_str(), 54321, 54321), 0);
     }
     fileSystem.beginStep();
-    emptyFolder(fileSystem, temp);
+    const StepResult result = emptyFolder(fileSystem, temp);
     EXPECT_EQ(listing(temp), "mine their-folder theirs.txt");
     EXPECT_EQ(listing(temp + "/mine"), "their-inner");
     EXPECT_EQ(listing(temp + "/their-folder"), "x");
+    // Theirs is not the user's to clean: it counts neither as removed nor as left.
+    EXPECT_EQ(result.tally, (Tally{.removed = 1, .bytes = result.tally.bytes}));
+}
+
+// A file's blocks are freed when its last name goes: a name elsewhere keeps them.
+TEST_F(LinuxFileSystemTest, SpaceCountsOnceTheLastNameGoes) {
+    writeFile(sandbox.path("t/shared-outside"), std::string(20'000, 's'));
+    writeFile(sandbox.path("t/twice-inside"), std::string(30'000, 't'));
+    ASSERT_EQ(link(sandbox.path("t/shared-outside").c_str(), sandbox.path("outside").c_str()), 0);
+    ASSERT_EQ(link(sandbox.path("t/twice-inside").c_str(), sandbox.path("t/again").c_str()), 0);
+    struct stat twice {};
+    ASSERT_EQ(stat(sandbox.path("t/twice-inside").c_str(), &twice), 0);
+    sandbox.requireInside(sandbox.path("t"));
+    const StepResult result = emptyFolder(fileSystem, sandbox.path("t"));
+    EXPECT_EQ(listing(sandbox.path("t")), "");
+    EXPECT_EQ(result.tally,
+              (Tally{.removed = 3, .bytes = static_cast<std::uint64_t>(twice.st_blocks) * 512}));
 }
 
 TEST_F(LinuxFileSystemTest, AnotherMountIsNeverEntered) {

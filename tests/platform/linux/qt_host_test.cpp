@@ -253,6 +253,13 @@ TEST(QtHost, RealClicksReachTheHandlers) {
 
 TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     QtProgram program;
+    const std::string chosen = program.sandbox.path("vybraná");
+    test::writeFile(chosen + "/fotky/náhled.jpg", std::string(180'000, 'j'));
+    test::writeFile(chosen + "/zpráva.txt", std::string(2'500, 'z'));
+    program.sandbox.requireInside(chosen);
+    program.store->writeSetting("Temp", "Dir", "1");
+    program.store->writeSetting("Temp", "UserF", chosen);
+    const std::string freed = czechSize(test::spaceBelow(chosen).bytes, 1000);
     program.app.open(FormId::frmGo);
     QWidget* run = program.top(FormId::frmGo);
     ASSERT_NE(run, nullptr);
@@ -268,13 +275,17 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             message = box->windowTitle() + ": " + box->text();
+            if (const char* folder = std::getenv("SMETKO_SCREENSHOTS"))
+                box->grab().save(QString(folder) + "/linux-result.png");
             box->button(QMessageBox::Ok)->click();
         }
     });
     answer.start(20);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return program.app.find(FormId::frmMain) != nullptr; }, 5000));
-    EXPECT_EQ(message, "Smetko: Čištění bylo úspěšně dokončeno");
+    EXPECT_EQ(message.toStdString(),
+              "Smetko: Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno " +
+                  freed + ".");
     EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
 }

@@ -108,7 +108,11 @@ TEST_F(LinuxShellTest, EmptiesTheHomeTrashAndTheTrashesOfRealMounts) {
     LinuxShell shell(mountTable);
     EXPECT_THAT(shell.trashFolders(), ElementsAre(homeTrash, sticky, own));
     for (const std::string& trash : shell.trashFolders()) sandbox.requireInside(trash);
-    shell.emptyRecycleBins(0);
+    // Seven items in each trash: files/ and expunged/ with all they hold; records are no items.
+    const Tally tally = shell.emptyRecycleBins(0);
+    EXPECT_EQ(tally.removed, 3u * 7u);
+    EXPECT_GT(tally.bytes, 0u);
+    EXPECT_EQ(tally.inUse + tally.readOnly + tally.denied + tally.failed, 0u);
 
     EXPECT_TRUE(isEmptied(homeTrash));
     EXPECT_TRUE(isEmptied(sticky));
@@ -298,7 +302,7 @@ TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {
     chmod((data + "/recently-used.xbel").c_str(), 0644);
     writeFile(data + "/RecentDocuments/tajne.txt.desktop");
     LinuxShell shell(mountTable);
-    shell.clearRecentDocuments();
+    EXPECT_EQ(shell.clearRecentDocuments().removed, 1u);
     const std::string list = contentOf(data + "/recently-used.xbel");
     EXPECT_EQ(list.find("tajne"), std::string::npos);
     EXPECT_NE(list.find("<xbel version=\"1.0\""), std::string::npos);

@@ -16,6 +16,7 @@
 #include "platform/win32/win32_toolkit.h"
 #include "support/sampler_window.h"
 #include "support/setup_window_designs.h"
+#include "support/tree.h"
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
@@ -322,14 +323,23 @@ TEST(Win32Host, RealClicksReachTheHandlers) {
     pumpUntil([] { return false; }, 50);  // takes the WM_QUIT the end of the program posted
 }
 
+std::string messageText;  // what the message box said, as it was answered
 VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
     if (const HWND box = FindWindowW(L"#32770", L"Smetko")) {
+        messageText = textOf(GetDlgItem(box, 0xFFFF));  // the box's text is the static 0xFFFF
+        screenshot(box, "windows-result.bmp");
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
 }
 
 TEST(Win32Host, RunWindowRunsAndTheTestAnswersTheMessage) {
     Win32Program program;
+    const std::string chosen = program.sandbox.path("vybraná");
+    test::writeFile(chosen + "\\fotky\\náhled.jpg", std::string(180'000, 'j'));
+    test::writeFile(chosen + "\\zpráva.txt", std::string(2'500, 'z'));
+    program.sandbox.requireInside(chosen);
+    program.store->writeSetting("Temp", "Dir", "1");
+    program.store->writeSetting("Temp", "UserF", chosen);
     program.app.open(FormId::frmGo);
     const HWND run = program.top(FormId::frmGo);
     EXPECT_EQ(textOf(run), "Smetko - Probíhá čištění");
@@ -340,6 +350,8 @@ TEST(Win32Host, RunWindowRunsAndTheTestAnswersTheMessage) {
     const UINT_PTR answer = SetTimer(nullptr, 0, 50, answerMessageBox);
     EXPECT_TRUE(pumpUntil([&] { return program.app.find(FormId::frmMain) != nullptr; }, 8000));
     KillTimer(nullptr, answer);
+    EXPECT_EQ(messageText,
+              "Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno 178\u00a0kB.");
     EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
 }
 

@@ -1,0 +1,146 @@
+#include "cleaning/run_report.h"
+
+#include <cmath>
+
+namespace smetko {
+namespace {
+
+constexpr std::string_view kNoBreakSpace = "\u00a0";
+
+// Czech nouns and verbs after a number: one form for 1, one for 2 to 4, one for the rest.
+const char* byCount(std::uint64_t count, const char* one, const char* few, const char* other) {
+    return count == 1 ? one : count >= 2 && count <= 4 ? few : other;
+}
+
+std::string itemsCounted(std::uint64_t count, const char* one, const char* few,
+                         const char* other) {
+    return czechNumber(count) + " " + byCount(count, one, few, other);
+}
+
+const char* refusalText(FolderRefusal refusal) {
+    switch (refusal) {
+        case FolderRefusal::None:
+            break;
+        case FolderRefusal::Empty:
+            return "není zadána žádná složka";
+        case FolderRefusal::Relative:
+            return "cesta ke složce není úplná";
+        case FolderRefusal::Missing:
+            return "složka neexistuje";
+        case FolderRefusal::NotAFolder:
+            return "cesta nevede ke složce";
+        case FolderRefusal::Root:
+            return "jde o kořenovou složku disku";
+        case FolderRefusal::Home:
+            return "jde o domovskou složku nebo složku, která ji obsahuje";
+        case FolderRefusal::NoHome:
+            return "není známa domovská složka, kterou je třeba chránit";
+        case FolderRefusal::System:
+            return "jde o složku systému";
+        case FolderRefusal::Settings:
+            return "složka obsahuje nastavení programu";
+    }
+    return "složku nelze vyprázdnit";
+}
+
+const char* obstacleText(const StepResult& result) {
+    switch (result.obstacle) {
+        case Obstacle::None:
+        case Obstacle::FolderRefused:
+            break;
+        case Obstacle::NoFileSystem:
+            return "souborový systém není přístupný";
+        case Obstacle::NoTemporaryFolder:
+            return "systém neudává žádnou dočasnou složku";
+        case Obstacle::NoCacheFolder:
+            return "systém tuto složku neudává";
+    }
+    return refusalText(result.refusal);
+}
+
+// The line of a step that could not do its work.
+std::string troubleLine(const std::string& step, const StepResult& result) {
+    if (result.obstacle != Obstacle::None) {
+        return step + ": nic nebylo odstraněno, " + obstacleText(result) + ".";
+    }
+    const Tally& tally = result.tally;
+    const char* why = tally.failed == 0   ? "chybí oprávnění"
+                      : tally.denied == 0 ? "chyba systému"
+                                          : "chybí oprávnění nebo chyba systému";
+    return step + ": " +
+           itemsCounted(tally.denied + tally.failed, "položku", "položky", "položek") +
+           " se nepodařilo odstranit (" + why + ").";
+}
+
+}  // namespace
+
+std::string czechNumber(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += kNoBreakSpace;
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string czechSize(std::uint64_t bytes, unsigned base) {
+    if (bytes < base) return czechNumber(bytes) + kNoBreakSpace.data() + "B";
+    static constexpr const char* kUnits[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes);
+    for (const char* unit : kUnits) {
+        value /= base;
+        // Below 100 units in tenths, above in whole units; a value that rounds up to the next
+        // unit is shown in that one.
+        const bool tenths = value < 99.95;
+        const double shown = tenths ? std::round(value * 10) / 10 : std::round(value);
+        if (shown >= base && unit != kUnits[std::size(kUnits) - 1]) continue;
+        const auto whole = static_cast<std::uint64_t>(shown);
+        std::string text = czechNumber(whole);
+        if (tenths) {
+            text += ',';
+            text += static_cast<char>('0' + static_cast<int>(std::lround(shown * 10) % 10));
+        }
+        return text + kNoBreakSpace.data() + unit;
+    }
+    return {};
+}
+
+ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording) {
+    Tally total;
+    bool anyRan = false;
+    std::string troubles;
+    for (std::size_t step = 0; step < report.size(); ++step) {
+        const StepResult& result = report[step];
+        if (!result.ran) continue;
+        anyRan = true;
+        total += result.tally;
+        if (result.troubled()) troubles += troubleLine(wording.stepNames[step], result) + "\n";
+    }
+    // A blank line under the first line, and under the steps' lines.
+    ResultMessage message;
+    message.warning = !troubles.empty();
+    message.text = message.warning ? "Čištění bylo dokončeno s výjimkami\n\n" + troubles + "\n"
+                                   : std::string("Čištění bylo úspěšně dokončeno\n\n");
+    if (!anyRan) {
+        message.text += "Žádný krok čištění nebyl zapnutý.";
+        return message;
+    }
+    message.text += std::string(byCount(total.removed, "Odstraněna", "Odstraněny", "Odstraněno")) +
+                    " " + itemsCounted(total.removed, "položka", "položky", "položek") +
+                    ", uvolněno " + czechSize(total.bytes, wording.sizeUnitBase) + ".";
+    const auto stayed = [&message](std::uint64_t count, const char* becauseOne,
+                                   const char* becauseMore) {
+        if (count == 0) return;
+        message.text += '\n';
+        message.text += itemsCounted(count, "položka zůstala", "položky zůstaly", "položek zůstalo");
+        message.text += ", protože ";
+        message.text += count == 1 ? becauseOne : becauseMore;
+        message.text += '.';
+    };
+    stayed(total.inUse, "se používá", "se používají");
+    stayed(total.readOnly, "je jen pro čtení", "jsou jen pro čtení");
+    return message;
+}
+
+}  // namespace smetko

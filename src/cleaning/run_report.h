@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_system.h"
+#include "ui/wording.h"
+
+namespace smetko {
+
+// The five steps in the order they run.
+enum class Step { Temp, Recent, Internet, Bins, UserDir };
+
+// Why a step that was on could not run at all.
+enum class Obstacle {
+    None,
+    NoFileSystem,       // the file-system object could not be made
+    NoTemporaryFolder,  // the system names none
+    NoCacheFolder,      // the shell names none
+    FolderRefused,      // the folder is no folder a step may empty (see the refusal)
+};
+
+// What one step did: nothing at all when it was off.
+struct StepResult {
+    bool ran = false;
+    Obstacle obstacle = Obstacle::None;
+    FolderRefusal refusal = FolderRefusal::None;
+    Tally tally;
+
+    // The step could not run, or something it should have deleted stays for a reason that is
+    // not one of the rules' (no permission, an error of the system).
+    bool troubled() const {
+        return obstacle != Obstacle::None || tally.denied > 0 || tally.failed > 0;
+    }
+};
+
+using RunReport = std::array<StepResult, 5>;
+
+inline StepResult& resultOf(RunReport& report, Step step) {
+    return report[static_cast<std::size_t>(step)];
+}
+inline const StepResult& resultOf(const RunReport& report, Step step) {
+    return report[static_cast<std::size_t>(step)];
+}
+
+// The interactive run's closing message: the success text with what was removed and freed when
+// every step that ran did its work (and what stayed by the rules, if anything); otherwise a
+// first line saying the cleaning ended with exceptions, and a line for each step concerned.
+struct ResultMessage {
+    std::string text;
+    bool warning = false;
+};
+ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording);
+
+// A count with its thousands set apart by no-break spaces: "1 234 567".
+std::string czechNumber(std::uint64_t value);
+
+// A size in the largest unit that keeps it at 1 or more, with a decimal comma below 100 units:
+// "512 B", "56,7 MB", "234 GB". The units step by `base` (1000 or 1024).
+std::string czechSize(std::uint64_t bytes, unsigned base);
+
+}  // namespace smetko
