@@ -5,6 +5,7 @@
 
 #include "support/sampler_window.h"
 #include "support/ui_fixture.h"
+#include "ui/layout_scale.h"
 
 namespace smetko::ui {
 namespace {
@@ -60,3 +61,25 @@ TEST(Controls, BarsTimersAndFocusKeepTheirRules) {
 
 }  // namespace
 }  // namespace smetko::ui
+
+namespace smetko {
+namespace {
+
+// The layout scale over the widths a host may measure: the design's font at 96 and 120 dpi
+// changes nothing, a wider font scales by its ratio, a narrower one or a failed measure not.
+TEST(LayoutScale, RatioOfTheLowerCaseWidthNeverBelowOne) {
+    struct Case {
+        double extent, dpi, scale;
+    };
+    const Case cases[] = {
+        {135, 96, 1.0}, {168.75, 120, 1.0}, {164, 96, 164.0 / 135}, {205, 120, 205.0 / 168.75},
+        {120, 96, 1.0}, {0, 96, 1.0},       {164, 0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.extent << " px at " << c.dpi << " dpi");
+        EXPECT_DOUBLE_EQ(ui::layoutScale(c.extent, c.dpi), c.scale);
+    }
+}
+
+}  // namespace
+}  // namespace smetko

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <cmath>
 #include <map>
+
+#include "ui/layout_scale.h"
 
 namespace smetko {
 namespace {
@@ -53,6 +56,12 @@ QString picturePath(ui::Picture picture) {
 QRect pixelRect(const ui::Rect& r) {
     return {QtToolkit::pixels(r.left), QtToolkit::pixels(r.top), QtToolkit::pixels(r.width),
             std::max(1, QtToolkit::pixels(r.height))};
+}
+
+// A picture keeps its own size wherever the layout is scaled.
+QRect pictureRect(const ui::Rect& r) {
+    return {QtToolkit::pixels(r.left), QtToolkit::pixels(r.top), QtToolkit::picturePixels(r.width),
+            std::max(1, QtToolkit::picturePixels(r.height))};
 }
 
 // A straight line across its box, in the declared colour.
@@ -181,10 +190,7 @@ class QtHost final : public ui::WindowHost {
         top_->setWindowFlags(flags());
         top_->drawsBorder = !window_.style().titleBar;
         top_->setWindowTitle(qt(window_.caption()));
-        // The desktop's sans serif at the size the windows were laid out for (8.25 pt).
-        QFont font = QApplication::font();
-        font.setPointSizeF(8.25);
-        top_->setFont(font);
+        top_->setFont(QtToolkit::windowFont());
         if (const QString icon = picturePath(window_.style().icon); !icon.isEmpty()) {
             top_->setWindowIcon(QIcon(icon));
         }
@@ -311,7 +317,10 @@ class QtHost final : public ui::WindowHost {
         }
         widget->setObjectName(qt(d.name));
         if (!d.accessibleName.empty()) widget->setAccessibleName(qt(d.accessibleName));
-        if (control.kind() != ui::ControlKind::StatusBar) widget->setGeometry(pixelRect(d.place));
+        if (control.kind() != ui::ControlKind::StatusBar) {
+            widget->setGeometry(control.kind() == ui::ControlKind::Image ? pictureRect(d.place)
+                                                                         : pixelRect(d.place));
+        }
         if (d.bold) {
             QFont font = widget->font();
             font.setBold(true);
@@ -433,10 +442,36 @@ class QtHost final : public ui::WindowHost {
 
 QtToolkit::QtToolkit(std::function<std::string()> today) : today_(std::move(today)) {}
 
-int QtToolkit::pixels(int twips) {
+namespace {
+
+double screenDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+    return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+}
+
+}  // namespace
+
+QFont QtToolkit::windowFont() {
+    // The desktop's sans serif at the size the windows were laid out for.
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+double QtToolkit::layoutScale() {
+    static const double scale = ui::layoutScale(
+        QFontMetricsF(windowFont())
+            .horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz")),
+        screenDpi());
+    return scale;
+}
+
+int QtToolkit::pixels(int twips) {
+    return static_cast<int>(std::lround(twips * layoutScale() * screenDpi() / 1440.0));
+}
+
+int QtToolkit::picturePixels(int twips) {
+    return static_cast<int>(std::lround(twips * screenDpi() / 1440.0));
 }
 
 std::unique_ptr<ui::WindowHost> QtToolkit::realise(ui::Window& window) {

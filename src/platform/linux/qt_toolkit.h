@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <functional>
 #include <string>
 
@@ -21,8 +22,12 @@ class QtToolkit final : public ui::Toolkit {
                     ui::MessageIcon icon) override;
     void quit() override;
 
-    // Screen pixels for twips at the screen's logical resolution.
+    // Screen pixels for twips at the screen's logical resolution: a place in the layout, scaled
+    // by the font's layout scale (see ui::layoutScale), or a picture's size, which is not.
     static int pixels(int twips);
+    static int picturePixels(int twips);
+    static double layoutScale();
+    static QFont windowFont();
 
   private:
     std::function<std::string()> today_;

@@ -4,10 +4,12 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <map>
 
 #include "platform/win32/resources.h"
 #include "platform/win32/utf.h"
+#include "ui/layout_scale.h"
 
 namespace smetko {
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"SmetkoWindow";
 constexpr UINT_PTR kDateTimer = 0xD47E;
 constexpr UINT kFirstControlId = 1000;
+constexpr wchar_t kLowerCase[] = L"abcdefghijklmnopqrstuvwxyz";
 
 int screenDpi() {
     static const int dpi = [] {
@@ -216,8 +219,11 @@ class Win32Host final : public ui::WindowHost {
             place.left += frame->declared().place.left;
             place.top += frame->declared().place.top;
         }
+        // A picture keeps its own size wherever the layout is scaled.
+        const bool picture = control.kind() == ui::ControlKind::Image;
+        const auto size = picture ? Win32Toolkit::picturePixels : Win32Toolkit::pixels;
         return {Win32Toolkit::pixels(place.left), Win32Toolkit::pixels(place.top),
-                Win32Toolkit::pixels(place.width), std::max(1, Win32Toolkit::pixels(place.height))};
+                size(place.width), std::max(1, size(place.height))};
     }
 
     void create(ui::Control& control) {
@@ -288,7 +294,7 @@ class Win32Host final : public ui::WindowHost {
         }
         if (control.kind() == ui::ControlKind::Image) {
             if (isIcon(d.picture)) {
-                const int size = Win32Toolkit::pixels(d.place.width) >= 32 ? 32 : 16;
+                const int size = Win32Toolkit::picturePixels(d.place.width) >= 32 ? 32 : 16;
                 SendMessageW(child, STM_SETIMAGE, IMAGE_ICON,
                              reinterpret_cast<LPARAM>(iconOf(d.picture, size)));
                 SetWindowPos(child, nullptr, r.left, r.top, r.right, r.bottom, SWP_NOZORDER);
@@ -541,7 +547,24 @@ Win32Toolkit::Win32Toolkit(std::function<std::string()> today) : today_(std::mov
 
 Win32Toolkit::~Win32Toolkit() = default;
 
+double Win32Toolkit::layoutScale() {
+    static const double scale = [] {
+        const HDC screen = GetDC(nullptr);
+        const HGDIOBJ old = SelectObject(screen, windowFont(false));
+        SIZE extent{};
+        const bool measured = GetTextExtentPoint32W(screen, kLowerCase, 26, &extent) != 0;
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        return measured ? ui::layoutScale(extent.cx, screenDpi()) : 1.0;
+    }();
+    return scale;
+}
+
 int Win32Toolkit::pixels(int twips) {
+    return static_cast<int>(std::lround(twips * layoutScale() * screenDpi() / 1440.0));
+}
+
+int Win32Toolkit::picturePixels(int twips) {
     return MulDiv(twips, screenDpi(), 1440);
 }
 

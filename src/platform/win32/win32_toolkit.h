@@ -10,7 +10,8 @@ namespace smetko {
 
 // The Win32 host: BUTTON, STATIC, EDIT, msctls_progress32 and msctls_statusbar32 windows for the
 // controls, SetTimer for the timers, MessageBoxW for the message box. Twips are scaled by the
-// screen's real DPI; fonts are "MS Sans Serif" 8.25 pt with the Central European character set.
+// screen's real DPI and by the layout scale of the font, "MS Sans Serif" 8.25 pt with the
+// Central European character set, or what the system puts in its place.
 class Win32Toolkit final : public ui::Toolkit {
   public:
     // today: the date text that the status bar's date panel shows and keeps current.
@@ -24,7 +25,9 @@ class Win32Toolkit final : public ui::Toolkit {
 
     // Runs the message loop until quit() (keyboard navigation between controls included).
     static int run();
-    static int pixels(int twips);
+    static int pixels(int twips);         // a place in the layout
+    static int picturePixels(int twips);  // a picture's size, which the font does not change
+    static double layoutScale();          // see ui::layoutScale
 
     // The native window of an open window, for tests.
     static void* nativeWindow(const ui::Window& window);

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "cleaning/frmGo.h"
@@ -175,6 +179,89 @@ TEST(QtHost, SetupWindowsShowTheirDesign) {
         EXPECT_EQ(window->focusWidget(), first) << "the first focus, also in a window not active";
         program.screenshot(c.id, ("linux-" + std::string(formName(c.id)) + ".png").c_str());
     }
+}
+
+// What a widget's caption needs beside it, or 0 when it has none to measure: text and the
+// button's margins, the box or the group's inset.
+struct Need {
+    QString text;
+    int width = 0;
+    int height = 0;
+};
+
+Need needOf(QWidget* widget) {
+    const QFontMetrics metrics(widget->font());
+    QStyle* style = widget->style();
+    const auto plain = [](QString text) { return text.replace("&&", "\x01").remove('&').replace('\x01', '&'); };
+    Need need;
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        need.text = plain(button->text());
+        need.width = metrics.horizontalAdvance(need.text) + style->pixelMetric(QStyle::PM_ButtonMargin) +
+                     2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    } else if (auto* box = qobject_cast<QAbstractButton*>(widget)) {  // check and option boxes
+        need.text = plain(box->text());
+        need.width = box->sizeHint().width();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        need.text = group->title();
+        need.width = metrics.horizontalAdvance(need.text) + 2 * metrics.averageCharWidth();
+    } else if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
+        need.text = label->text();
+        const int frame = 2 * label->frameWidth() + 2 * label->margin();
+        if (label->wordWrap()) {
+            need.width = 0;
+            need.height = metrics.boundingRect(QRect(0, 0, label->width() - frame, 100000),
+                                               Qt::TextWordWrap, need.text).height() + frame;
+            return need;
+        }
+        need.width = metrics.size(0, need.text).width() + frame;
+        need.height = metrics.size(0, need.text).height() + frame;
+        return need;
+    }
+    need.height = metrics.height();
+    return need;
+}
+
+// Every caption of every window fits its control at the host's font: what the layout scale is
+// for. Status-bar panels that run past the window's edge by design are left out.
+TEST(QtHost, EveryCaptionFitsItsControl) {
+    std::cout << "layout scale on this host: " << QtToolkit::layoutScale() << " ("
+              << QFontInfo(QtToolkit::windowFont()).family().toStdString() << ")\n";
+    std::vector<std::string> overflows;
+    for (const FormId id : {FormId::frmMain, FormId::frmSplash, FormId::frmAbout, FormId::frmGo,
+                            FormId::frmNaS, FormId::frmNastaveni, FormId::frmUNaS}) {
+        QtProgram program;
+        for (const char* section : {"User1", "User2"}) {
+            program.store->writeSetting(section, "Jmeno", "Týdenní úklid");
+            program.store->writeSetting(section, "Zap", "1");
+        }
+        program.store->writeSetting("Prog", "Naposledy", "28. 12. 2026");
+        if (id == FormId::frmUNaS) {
+            program.app.open(FormId::frmNastaveni);
+            program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
+        } else {
+            program.app.open(id);
+        }
+        QWidget* window = program.top(id);
+        ASSERT_NE(window, nullptr) << formName(id);
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const Need need = needOf(widget);
+            if (need.text.isEmpty()) continue;
+            const QRect place = widget->geometry();
+            if (qobject_cast<QStatusBar*>(widget->parentWidget()) &&
+                place.right() >= widget->parentWidget()->width()) {
+                continue;  // a panel that runs past the edge
+            }
+            if (need.width > widget->width() || need.height > widget->height()) {
+                overflows.push_back(std::string(formName(id)) + " " +
+                                    widget->objectName().toStdString() + " \"" +
+                                    need.text.toStdString() + "\": needs " +
+                                    std::to_string(need.width) + "x" + std::to_string(need.height) +
+                                    ", has " + std::to_string(widget->width()) + "x" +
+                                    std::to_string(widget->height()));
+            }
+        }
+    }
+    EXPECT_THAT(overflows, ::testing::IsEmpty());
 }
 
 // What the program sets after the window is built reaches the widgets, and the folder choice

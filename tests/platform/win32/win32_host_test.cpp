@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "cleaning/frmGo.h"
 #include "platform/win32/desktop_win32.h"
@@ -191,6 +192,124 @@ TEST(Win32Host, SetupWindowsShowTheirDesign) {
     }
 }
 
+// The size of a text in a control's own font, as the control draws it on one line, or wrapped
+// at `wrapWidth` when that is given.
+SIZE textSize(HWND control, const std::wstring& text, UINT flags, int wrapWidth = 0) {
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, wrapWidth, 0};
+    DrawTextW(dc, text.c_str(), -1, &r,
+              DT_CALCRECT | flags | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+std::wstring wideTextOf(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// Every caption of every window fits its control in the font Windows (or Wine) really uses:
+// text with the button's edges, the box's square, the group's inset. Status-bar panels that run
+// past the window's edge by design are left out.
+TEST(Win32Host, EveryCaptionFitsItsControl) {
+    std::printf("layout scale on this host: %.4f\n", Win32Toolkit::layoutScale());
+    const int dpi = Win32Toolkit::picturePixels(1440);
+    const int edge = 2 * GetSystemMetrics(SM_CXEDGE);
+    std::vector<std::string> overflows;
+    for (const FormId id : {FormId::frmMain, FormId::frmSplash, FormId::frmAbout, FormId::frmGo,
+                            FormId::frmNaS, FormId::frmNastaveni, FormId::frmUNaS}) {
+        Win32Program program;
+        for (const char* section : {"User1", "User2"}) {
+            program.store->writeSetting(section, "Jmeno", "Týdenní úklid");
+            program.store->writeSetting(section, "Zap", "1");
+        }
+        program.store->writeSetting("Prog", "Naposledy", "28.12.2026");
+        if (id == FormId::frmUNaS) {
+            program.app.open(FormId::frmNastaveni);
+            program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
+        } else {
+            program.app.open(id);
+        }
+        ui::Window* window = program.app.find(id);
+        ASSERT_NE(window, nullptr) << formName(id);
+        RECT client{};
+        GetClientRect(program.top(id), &client);
+        const auto check = [&](const ui::Control& control, const std::wstring& text, SIZE need,
+                               SIZE has) {
+            if (need.cx <= has.cx && need.cy <= has.cy) return;
+            overflows.push_back(std::string(formName(id)) + " " + control.name() + " \"" +
+                                win32::utf8(text) + "\": needs " + std::to_string(need.cx) + "x" +
+                                std::to_string(need.cy) + ", has " + std::to_string(has.cx) + "x" +
+                                std::to_string(has.cy));
+        };
+        for (ui::Control* control : window->controls()) {
+            const HWND hwnd = nativeOf(*control);
+            if (hwnd == nullptr) continue;
+            RECT place{};
+            GetClientRect(hwnd, &place);
+            const SIZE has{place.right, place.bottom};
+            const std::wstring text = wideTextOf(hwnd);
+            const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+            switch (control->kind()) {
+                case ui::ControlKind::Button: {
+                    if (text.empty() || (style & BS_BITMAP) != 0) break;  // a picture's name
+                    const SIZE size = textSize(hwnd, text, 0);
+                    check(*control, text, {size.cx + edge + 4, size.cy + edge}, has);
+                    break;
+                }
+                case ui::ControlKind::CheckBox:
+                case ui::ControlKind::OptionButton: {
+                    const SIZE size = textSize(hwnd, text, 0);
+                    check(*control, text, {size.cx + MulDiv(13 + 4, dpi, 96), size.cy}, has);
+                    break;
+                }
+                case ui::ControlKind::Frame: {
+                    if (text.empty()) break;
+                    const SIZE size = textSize(hwnd, text, 0);
+                    check(*control, text, {size.cx + MulDiv(16, dpi, 96), size.cy}, has);
+                    break;
+                }
+                case ui::ControlKind::Label: {
+                    if (text.empty() || (style & (SS_BITMAP | SS_ICON)) != 0) break;
+                    const SIZE line = textSize(hwnd, text, DT_NOPREFIX);
+                    // A label as tall as two lines may wrap; one line high, it must not.
+                    const SIZE size = has.cy >= 2 * line.cy
+                                          ? textSize(hwnd, text, DT_NOPREFIX, has.cx)
+                                          : line;
+                    check(*control, text, size, has);
+                    break;
+                }
+                case ui::ControlKind::StatusBar: {
+                    int edges[8] = {};
+                    const auto parts = static_cast<int>(
+                        SendMessageW(hwnd, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)));
+                    for (int part = 0; part < parts; ++part) {
+                        if (edges[part] < 0 || edges[part] > client.right) continue;
+                        RECT box{};
+                        SendMessageW(hwnd, SB_GETRECT, part, reinterpret_cast<LPARAM>(&box));
+                        std::wstring panel(256, L'\0');
+                        panel.resize(LOWORD(SendMessageW(hwnd, SB_GETTEXTW, part,
+                                                         reinterpret_cast<LPARAM>(panel.data()))));
+                        if (panel.empty()) continue;
+                        const SIZE size = textSize(hwnd, panel, DT_NOPREFIX);
+                        check(*control, panel, {size.cx + edge + 2, size.cy},
+                              {box.right - box.left, box.bottom - box.top});
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    EXPECT_TRUE(overflows.empty());
+    for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
+}
+
 // What the program sets after the window is built reaches the controls: the caption of the
 // editor, the folder's tool tip of the summary, the bold "Start", the enable rule.
 TEST(Win32Host, SetupWindowsFollowTheirModel) {
@@ -247,7 +366,7 @@ TEST(Win32Host, CommonControlsSixAndTheDpiAreInForce) {
     GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
     EXPECT_NE(std::wstring(path).find(L"winsxs"), std::wstring::npos) << win32::utf8(path);
     const HDC screen = GetDC(nullptr);
-    EXPECT_EQ(Win32Toolkit::pixels(1440), GetDeviceCaps(screen, LOGPIXELSX));
+    EXPECT_EQ(Win32Toolkit::picturePixels(1440), GetDeviceCaps(screen, LOGPIXELSX));
     ReleaseDC(nullptr, screen);
 }
 
@@ -325,6 +444,11 @@ TEST(Win32Host, RealClicksReachTheHandlers) {
 
 std::string messageText;  // what the message box said, as it was answered
 VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+    static bool answering = false;  // the screenshot lets the timer fire again meanwhile
+    if (answering) return;
+    const auto done = [](bool*) { answering = false; };
+    const std::unique_ptr<bool, decltype(done)> guard(&answering, done);
+    answering = true;
     if (const HWND box = FindWindowW(L"#32770", L"Smetko")) {
         messageText = textOf(GetDlgItem(box, 0xFFFF));  // the box's text is the static 0xFFFF
         screenshot(box, "windows-result.bmp");

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <algorithm>
+
+namespace smetko::ui {
+
+// How much larger than designed a host lays out the windows. They were designed in twips for
+// "MS Sans Serif" 8.25 pt, in which "a".."z" take 135 pixels at 96 dpi; a host whose font is
+// wider scales every place by the ratio of its own font's width of the same letters to that.
+// The lower case stands for running text: the captions are mostly lower case, and fonts differ
+// there far more than in their capitals (the whole alphabet over 52, the dialog manager's
+// average, would leave a caption in a wider font cut). Never below 1: with the real font nothing
+// changes, and a narrower font needs no room.
+inline constexpr double kDesignLowerCaseExtent = 135.0;
+
+inline double layoutScale(double lowerCaseExtent, double dpi) {
+    if (!(lowerCaseExtent > 0) || !(dpi > 0)) return 1.0;
+    return std::max(1.0, lowerCaseExtent / (kDesignLowerCaseExtent * dpi / 96.0));
+}
+
+}  // namespace smetko::ui
