@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -39,6 +40,32 @@ HFONT windowFont(bool bold) {
                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     }
     return font;
+}
+
+// A picture's text is the name a screen reader says of it. A picture static cannot be given a
+// window text (it would take it for the name of a resource to show), so its text is answered
+// here instead.
+LRESULT CALLBACK namedPicture(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR data) {
+    const auto& name = *reinterpret_cast<const std::wstring*>(data);
+    switch (message) {
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(name.size());
+        case WM_GETTEXT: {
+            if (wParam == 0) return 0;
+            const std::size_t length = std::min<std::size_t>(name.size(), wParam - 1);
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            name.copy(buffer, length);
+            buffer[length] = L'\0';
+            return static_cast<LRESULT>(length);
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, namedPicture, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 HINSTANCE instance() {
@@ -302,6 +329,10 @@ class Win32Host final : public ui::WindowHost {
                 SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP,
                              reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
             }
+            if (!d.accessibleName.empty()) {
+                const std::wstring& name = pictureNames_[child] = win32::wide(d.accessibleName);
+                SetWindowSubclass(child, namedPicture, 0, reinterpret_cast<DWORD_PTR>(&name));
+            }
         }
         if (control.kind() == ui::ControlKind::Button && d.picture != ui::Picture::None) {
             SendMessageW(child, BM_SETIMAGE, IMAGE_BITMAP,
@@ -531,6 +562,7 @@ class Win32Host final : public ui::WindowHost {
     std::map<HWND, std::string> toolTips_;
     const ui::Control* lastFocusable_ = nullptr;
     std::vector<HBRUSH> brushes_;
+    std::map<HWND, std::wstring> pictureNames_;  // what namedPicture answers for each picture
 };
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -125,6 +125,9 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_EQ(textOf(nativeOf(main->cmdUs1)), "Týdenní úklid");
+    // The web link shows its picture and tells a screen reader its name.
+    EXPECT_NE(SendMessageW(nativeOf(main->img1), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(textOf(nativeOf(main->img1)), "Webová stránka programu");
     EXPECT_TRUE(IsWindowEnabled(nativeOf(main->cmdUs1)));
     EXPECT_EQ(textOf(nativeOf(main->cmdUs2)), "Večerní");
     EXPECT_FALSE(IsWindowEnabled(nativeOf(main->cmdUs2)));
@@ -274,7 +277,7 @@ TEST(Win32Host, EveryCaptionFitsItsControl) {
                     break;
                 }
                 case ui::ControlKind::Label: {
-                    if (text.empty() || (style & (SS_BITMAP | SS_ICON)) != 0) break;
+                    if (text.empty()) break;
                     const SIZE line = textSize(hwnd, text, DT_NOPREFIX);
                     // A label as tall as two lines may wrap; one line high, it must not.
                     const SIZE size = has.cy >= 2 * line.cy
@@ -551,8 +554,9 @@ TEST(Win32Help, HelpFileOpensInItsWindow) {
     EXPECT_TRUE(
         pumpUntil([&] { return (help = FindWindowW(L"HH Parent", nullptr)) != nullptr; }, 8000));
     if (help != nullptr) {
-        // The title comes from the window type "Main" (Wine decodes it in its own code page).
-        EXPECT_EQ(textOf(help).rfind("Smetko - n", 0), 0u) << textOf(help);
+        // The title in Czech letters, though this prefix's code page is Western (1252), in
+        // which the file's own text would read "nápovìda".
+        EXPECT_EQ(textOf(help), "Smetko - nápověda");
         PostMessageW(help, WM_CLOSE, 0, 0);
         pumpUntil([] { return false; }, 200);
     }
