@@ -87,7 +87,7 @@ std::string czechNumber(std::uint64_t value) {
 std::string czechSize(std::uint64_t bytes, unsigned base) {
     if (bytes < base) return czechNumber(bytes) + kNoBreakSpace.data() + "B";
     static constexpr const char* kUnits[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
-    double value = static_cast<double>(bytes);
+    auto value = static_cast<double>(bytes);
     for (const char* unit : kUnits) {
         value /= base;
         // Below 100 units in tenths, above in whole units; a value that rounds up to the next
