@@ -1,7 +1,7 @@
 # Smetko: the two commands of the README, over the CMake presets "linux" and "windows".
 CONVERT ?= $(shell command -v /usr/bin/convert || command -v convert)
 .PHONY: all deps build build-linux build-windows run test test-linux test-windows test-asan lint \
-        fuzz-build fuzz-short fuzz bench screenshots clean
+        fuzz-build fuzz-short fuzz bench screenshots package test-packages clean
 
 all: build
 
@@ -22,13 +22,25 @@ run: build-linux
 	build/linux/src/smetko
 
 test: build
-	$(MAKE) --no-print-directory test-linux test-windows test-asan lint fuzz-short
+	$(MAKE) --no-print-directory test-linux test-windows test-packages test-asan lint fuzz-short
 
 test-linux:
 	ctest --preset linux
 
 test-windows:
 	scripts/test-windows.sh build/windows
+
+# The Debian package, the Windows setup program and the portable zip, into build/packages.
+VERSION := $(shell sed -n 's/^project.Smetko VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+package: build
+	rm -rf build/packages
+	cd build/linux && cpack
+	packaging/windows/make-packages.sh build/windows build/packages $(VERSION)
+	@ls -l build/packages
+
+# The packages tested with the real tools: dpkg-deb, lintian, the validators, Wine.
+test-packages: package
+	scripts/test-packages.sh
 
 # The Linux program and every Linux test again, under AddressSanitizer and UBSan.
 test-asan: deps

@@ -1,5 +1,7 @@
 #include "platform/linux/desktop_linux.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 #include <vector>
@@ -14,6 +16,14 @@ void openWithDesktop(const QUrl& url) {
 }
 
 }  // namespace
+
+std::string LinuxDesktop::helpFileSuffix() const {
+    static const std::string suffix =
+        QFileInfo::exists(QCoreApplication::applicationDirPath() + "/../share/smetko/help/index.html")
+            ? "/../share/smetko/help/index.html"
+            : "/help/index.html";
+    return suffix;
+}
 
 void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void()> failed) {
     // Kept in a list that lives as long as the program, and never killed: xdg-open may run the

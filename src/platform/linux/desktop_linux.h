@@ -7,7 +7,9 @@ namespace smetko {
 // The help and the web page go to the desktop's default handlers (xdg-open).
 class LinuxDesktop final : public Desktop {
   public:
-    std::string helpFileSuffix() const override { return "/help/index.html"; }
+    // Installed, the help lies in ../share/smetko/help beside the program's folder (/usr/bin);
+    // in the build tree, in help/ inside it.
+    std::string helpFileSuffix() const override;
     // xdg-open, watched: when it cannot start or ends saying that nothing opened the page
     // (no browser), `failed` runs from the event loop.
     void openHelp(const std::string& helpPath, std::function<void()> failed) override;

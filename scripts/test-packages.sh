@@ -1,0 +1,68 @@
+#!/bin/bash
+# Tests of the three packages in build/packages (make package), with the real tools:
+# the .deb's layout, lintian, the validators and a run of the unpacked program in a sandbox; the
+# zip's content; the setup program under Wine in the test prefix (tests/packaging).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version="$(sed -n 's/^project(Smetko VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+packages="$PWD/build/packages"
+deb="$packages/smetko_${version}-1_amd64.deb"
+zip="$packages/Smetko-${version}-win64.zip"
+setup="$packages/Smetko-${version}-setup.exe"
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+echo "== $deb"
+id="$(sed -n 's/^set(SMETKO_WEB_ADDRESS "[a-z]*:\/\/\([^/:"]*\).*/\1/p' CMakeLists.txt |
+      awk -F. '{ for (i = NF; i > 0; i--) printf "%s.", $i; print "Smetko" }')"
+expected="./usr/bin/smetko
+./usr/share/applications/$id.desktop
+./usr/share/doc/smetko/changelog.Debian.gz
+./usr/share/doc/smetko/copyright
+./usr/share/icons/hicolor/scalable/apps/$id.svg
+./usr/share/man/cs/man1/smetko.1.gz
+./usr/share/man/man1/smetko.1.gz
+./usr/share/metainfo/$id.metainfo.xml
+./usr/share/smetko/help/index.html
+./usr/share/smetko/help/kroky.html
+./usr/share/smetko/help/okna.html
+./usr/share/smetko/help/smetko.css"
+for size in 16 22 24 32 48 64 128 256; do
+    expected="$expected
+./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+done
+files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+[ "$files" = "$(echo "$expected" | sort)" ] || { fail "the package's files differ"; diff <(echo "$files") <(echo "$expected" | sort) || true; }
+dpkg-deb -f "$deb" Depends | grep -q 'xdg-utils' || fail "no dependency on xdg-utils"
+lintian_output="$(lintian --allow-root "$deb" 2>&1 || true)"
+echo "$lintian_output"
+! grep -q '^E:' <<<"$lintian_output" || fail "lintian reports errors"
+
+root="$(mktemp -d "$PWD/build/linux/unpacked.XXXXXX")"
+trap 'chmod -R u+rwX "$root" 2>/dev/null; rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root/root"
+desktop-file-validate "$root/root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+[ -f "$root/root/usr/bin/../share/smetko/help/index.html" ] || fail "no help beside the program"
+
+# The unpacked program runs a profile and ends by itself, in a sandbox of its own.
+mkdir -p "$root"/sandbox/{home/.config,home/.local/share,home/.cache,run,tmp}
+chmod 700 "$root/sandbox/run"
+if ! env HOME="$root/sandbox/home" XDG_CONFIG_HOME="$root/sandbox/home/.config" \
+        XDG_DATA_HOME="$root/sandbox/home/.local/share" XDG_CACHE_HOME="$root/sandbox/home/.cache" \
+        XDG_RUNTIME_DIR="$root/sandbox/run" TMPDIR="$root/sandbox/tmp" QT_QPA_PLATFORM=offscreen \
+        timeout 30 "$root/root/usr/bin/smetko" /u1; then
+    fail "the unpacked program did not end by itself"
+fi
+
+echo "== $zip"
+content="$(unzip -Z1 "$zip" | sort | tr '\n' ' ')"
+[ "$content" = "Smetko.exe cti-me.txt help.chm " ] || fail "the zip holds: $content"
+
+echo "== $setup"
+mkdir -p build/windows/installer
+cp "$setup" build/windows/installer/
+SMETKO_SETUP="P:\\installer\\$(basename "$setup")" scripts/test-windows.sh build/windows \
+    -R '^Installer\.' --output-on-failure || fail "the setup program's test"
+
+exit "$failed"

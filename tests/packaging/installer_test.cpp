@@ -1,0 +1,142 @@
+// The setup program, run for real in the test prefix: installs, upgrades, uninstalls. Runs when
+// SMETKO_SETUP names the setup program (make test-packages); skipped otherwise.
+#include "platform/win32/windows_api.h"
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/win32/utf.h"
+
+namespace smetko {
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Smetko";
+
+std::wstring folderOf(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Runs a program with its arguments and waits for it; its exit code, or -1.
+int run(const std::wstring& program, const std::wstring& arguments, DWORD waitMs = 60000) {
+    std::wstring line = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return -1;
+    }
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+std::wstring readString(HKEY root, const wchar_t* key, const wchar_t* name) {
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"<none>";
+    return value;
+}
+
+bool keyExists(HKEY root, const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+std::wstring shortcutTarget(const std::wstring& link) {
+    std::wstring target;
+    IShellLinkW* shell = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shell))))
+        return target;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t path[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+            SUCCEEDED(shell->GetPath(path, MAX_PATH, nullptr, 0)))
+            target = path;
+        file->Release();
+    }
+    shell->Release();
+    return target;
+}
+
+bool sameFile(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// Waits until a condition holds: the uninstaller finishes in a copy of itself.
+template <typename Condition>
+bool within(Condition condition, int seconds) {
+    for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
+    const char* setupPath = std::getenv("SMETKO_SETUP");
+    if (setupPath == nullptr) GTEST_SKIP() << "no setup program named (make test-packages)";
+    // The test prefix is the sandbox: made fresh by the test command, its C: drive inside it and
+    // no drive leading to the rest of the machine.
+    ASSERT_NE(std::getenv("SMETKO_SANDBOX"), nullptr) << "only in the test command's prefix";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const std::wstring setup = win32::wide(setupPath);
+    const std::wstring folder = folderOf(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Smetko";
+    ASSERT_EQ(folder.rfind(L"C:\\", 0), 0u) << win32::utf8(folder);
+    const std::wstring menuEntry = folderOf(CSIDL_PROGRAMS) + L"\\Smetko.lnk";
+    const std::wstring startupEntry = folderOf(CSIDL_STARTUP) + L"\\Smetko.lnk";
+
+    ASSERT_EQ(run(setup, L"/S"), 0);
+    EXPECT_TRUE(exists(folder + L"\\Smetko.exe"));
+    EXPECT_TRUE(exists(folder + L"\\help.chm"));
+    EXPECT_TRUE(sameFile(shortcutTarget(menuEntry), folder + L"\\Smetko.exe"))
+        << win32::utf8(shortcutTarget(menuEntry));
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"DisplayName"), L"Smetko");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), L"1.5");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"),
+              L"\"" + folder + L"\\Odinstalovat.exe\"");
+
+    // The installed program runs a profile and ends by itself.
+    EXPECT_EQ(run(folder + L"\\Smetko.exe", L"/u1", 30000), 0);
+
+    // Over an earlier installation: the user's settings stay.
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno", REG_SZ,
+                              L"Týdenní", sizeof(L"Týdenní")),
+              ERROR_SUCCESS);
+    ASSERT_EQ(run(setup, L"/S"), 0);
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Týdenní");
+    EXPECT_TRUE(exists(folder + L"\\Smetko.exe"));
+
+    // The logon run's entry goes with the program; a silent uninstall keeps the settings.
+    ASSERT_TRUE(CopyFileW(menuEntry.c_str(), startupEntry.c_str(), FALSE));
+    ASSERT_EQ(run(folder + L"\\Odinstalovat.exe", L"/S"), 0);
+    EXPECT_TRUE(within([&] { return !exists(folder); }, 20)) << "the program folder stays";
+    EXPECT_FALSE(exists(menuEntry));
+    EXPECT_FALSE(exists(startupEntry));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Týdenní");
+    CoUninitialize();
+}
+
+}  // namespace
+}  // namespace smetko
