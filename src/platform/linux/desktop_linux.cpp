@@ -17,11 +17,15 @@ void openWithDesktop(const QUrl& url) {
 
 }  // namespace
 
+std::string LinuxDesktop::helpFileSuffixFor(const std::string& programFolder) {
+    constexpr const char* kInstalled = "/../share/smetko/help/index.html";
+    return QFileInfo::exists(QString::fromStdString(programFolder + kInstalled)) ? kInstalled
+                                                                                : "/help/index.html";
+}
+
 std::string LinuxDesktop::helpFileSuffix() const {
     static const std::string suffix =
-        QFileInfo::exists(QCoreApplication::applicationDirPath() + "/../share/smetko/help/index.html")
-            ? "/../share/smetko/help/index.html"
-            : "/help/index.html";
+        helpFileSuffixFor(QCoreApplication::applicationDirPath().toStdString());
     return suffix;
 }
 

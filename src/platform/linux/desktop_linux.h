@@ -10,6 +10,7 @@ class LinuxDesktop final : public Desktop {
     // Installed, the help lies in ../share/smetko/help beside the program's folder (/usr/bin);
     // in the build tree, in help/ inside it.
     std::string helpFileSuffix() const override;
+    static std::string helpFileSuffixFor(const std::string& programFolder);
     // xdg-open, watched: when it cannot start or ends saying that nothing opened the page
     // (no browser), `failed` runs from the event loop.
     void openHelp(const std::string& helpPath, std::function<void()> failed) override;

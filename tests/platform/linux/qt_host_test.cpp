@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QStyle>
@@ -464,6 +465,20 @@ TEST(LinuxDesktop, HelpThatNothingOpensIsReported) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
     }
     setenv("PATH", path.c_str(), 1);
+}
+
+// Installed under a prefix, the program finds its help in share/smetko/help beside its bin/; in
+// the build tree, in help/ inside its own folder.
+TEST(LinuxDesktop, HelpIsFoundWhereverTheProgramLies) {
+    test::Sandbox sandbox;
+    test::writeFile(sandbox.path("root/usr/share/smetko/help/index.html"));
+    test::makeFolder(sandbox.path("root/usr/bin"));
+    test::writeFile(sandbox.path("build/src/help/index.html"));
+    const std::string installed = sandbox.path("root/usr/bin");
+    EXPECT_EQ(LinuxDesktop::helpFileSuffixFor(installed), "/../share/smetko/help/index.html");
+    EXPECT_TRUE(QFileInfo::exists(
+        QString::fromStdString(installed + LinuxDesktop::helpFileSuffixFor(installed))));
+    EXPECT_EQ(LinuxDesktop::helpFileSuffixFor(sandbox.path("build/src")), "/help/index.html");
 }
 
 }  // namespace
