@@ -54,6 +54,31 @@ std::wstring readString(HKEY root, const wchar_t* key, const wchar_t* name) {
     return value;
 }
 
+DWORD readNumber(HKEY root, const wchar_t* key, const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+}
+
+// A text of the program's version resource (Czech, UTF-16).
+std::wstring versionText(const std::wstring& program, const wchar_t* name) {
+    DWORD ignored = 0;
+    std::wstring data(GetFileVersionInfoSizeW(program.c_str(), &ignored) / sizeof(wchar_t) + 1,
+                      L'\0');
+    if (data.size() < 2 || !GetFileVersionInfoW(program.c_str(), 0,
+                                                static_cast<DWORD>(data.size() * sizeof(wchar_t)),
+                                                data.data()))
+        return L"<none>";
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040504b0\\") + name;
+    if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) ||
+        length == 0)
+        return L"<none>";
+    return std::wstring(value, length - 1);
+}
+
 bool keyExists(HKEY root, const wchar_t* key) {
     HKEY opened = nullptr;
     if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
@@ -115,6 +140,12 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), L"1.5");
     EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"),
               L"\"" + folder + L"\\Odinstalovat.exe\"");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"DisplayIcon"),
+              folder + L"\\Smetko.exe,0");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kUninstallKey, L"Publisher"), L"Smetko");
+    EXPECT_GT(readNumber(HKEY_CURRENT_USER, kUninstallKey, L"EstimatedSize"), 100u);  // KiB
+    EXPECT_EQ(versionText(folder + L"\\Smetko.exe", L"ProductVersion"), L"1.5");
+    EXPECT_EQ(versionText(folder + L"\\Smetko.exe", L"ProductName"), L"Smetko");
 
     // The installed program runs a profile and ends by itself.
     EXPECT_EQ(run(folder + L"\\Smetko.exe", L"/u1", 30000), 0);
