@@ -50,7 +50,9 @@ TEST(Win32Shell, EmptiesTheRecycleBin) {
     test::writeFile(trash + "\\info\\smazaný.txt.trashinfo",
                     "[Trash Info]\nPath=/tmp/smazan%C3%BD.txt\nDeletionDate=2026-12-01T10:00:00\n");
     Win32Shell shell;
-    shell.emptyRecycleBins(0);
+    // What went is what the shell counted in the bins before, less what it counts after.
+    const Tally tally = shell.emptyRecycleBins(0);
+    EXPECT_EQ(tally, (Tally{.removed = 1, .bytes = 1}));
     shell.updateRecycleBinIcon();
     EXPECT_EQ(test::listing(trash + "\\files"), "");
     EXPECT_EQ(test::listing(trash + "\\info"), "");
