@@ -1,7 +1,11 @@
 #!/bin/bash
-# Deletion benchmark: smetko-bench against `rm -rf` on identical trees, in the same run, side by
-# side, in a fresh sandbox in the build tree. Prints the median ratio of each command to rm -rf
-# and the peak memory of both, then peak memory against the number of files.
+# Deletion benchmark: smetko-bench against `rm -rf` on identical fresh trees, in the same run,
+# side by side, in a fresh sandbox in the build tree. For empty files (which measure the program)
+# and for files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the
+# temporary and chosen folder steps; sweep: the cache step; bins: the trash step), prints the
+# median ratio of wall and processor time to rm -rf and the peak memory of both; then the system
+# calls per deleted entry (strace -c -f, a tree of 100 folders of 100 empty files), and peak
+# memory against the number of files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
 set -euo pipefail
 
@@ -18,37 +22,89 @@ export SMETKO_BENCH_SANDBOX="$sandbox" HOME="$sandbox/home" XDG_CONFIG_HOME="$sa
 export XDG_DATA_HOME="$sandbox/home/.local/share" XDG_CACHE_HOME="$sandbox/home/.cache"
 export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp"
 trees="$sandbox/trees"
+trash="$XDG_DATA_HOME/Trash"
 
 # wall seconds, peak kilobytes and processor seconds (user + system) of one command
 measure() { /usr/bin/time -f "%e %M %U %S" "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ print $1, $2, $3 + $4 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }'; }
 
-make_tree() { sync; "$build/smetko-make-tree" "$1" "$folders" "$files" "$bytes"; sync; }
+# make_tree FOLDER FOLDERS FILES BYTES: the tree, or for a trash (FOLDER ending in /Trash) the
+# tree as its files/ with a record in info/ for each trashed item.
+make_tree() {
+    local folder="$1"
+    sync
+    if [[ "$folder" == */Trash ]]; then
+        mkdir -p "$folder/info"
+        "$build/smetko-make-tree" "$folder/files" "$2" "$3" "$4"
+        for item in "$folder/files"/*; do
+            printf '[Trash Info]\nPath=/home/u/%s\nDeletionDate=2026-12-01T10:00:00\n' \
+                "${item##*/}" >"$folder/info/${item##*/}.trashinfo"
+        done
+    else
+        "$build/smetko-make-tree" "$folder" "$2" "$3" "$4"
+    fi
+    sync
+}
 
-echo "tree: $folders folders x $files files x $bytes bytes = $((folders * files)) files"
-for command in empty sweep; do
-    ratios=() cpu_ratios=() rm_kb=0 smetko_kb=0
-    for round in $(seq "$rounds"); do
-        make_tree "$trees/rm"
-        make_tree "$trees/smetko"
-        # Alternate which goes first, so that neither always meets a colder cache.
-        if [ $((round % 2)) -eq 1 ]; then
-            read -r rm_s rm_m rm_c < <(measure rm -rf "$trees/rm")
-            read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$trees/smetko")
-        else
-            read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$trees/smetko")
-            read -r rm_s rm_m rm_c < <(measure rm -rf "$trees/rm")
-        fi
-        [ -z "$(ls -A "$trees/smetko")" ] || { echo "smetko-bench $command left items" >&2; exit 1; }
-        rm -rf "$trees/smetko"
-        ratios+=("$(awk -v a="$sm_s" -v b="$rm_s" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }')")
-        cpu_ratios+=("$(awk -v a="$sm_c" -v b="$rm_c" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }')")
-        rm_kb=$rm_m smetko_kb=$sm_m
-        echo "  $command round $round: smetko ${sm_s}s (cpu ${sm_c}s), rm -rf ${rm_s}s (cpu ${rm_c}s)"
+# Where each command's tree lies: bins works on the home trash only.
+target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi; }
+
+echo "tree: $folders folders x $files files = $((folders * files)) files"
+for size in 0 "$bytes"; do
+    for command in empty sweep bins; do
+        ratios=() cpu_ratios=() rm_kb=0 smetko_kb=0
+        for round in $(seq "$rounds"); do
+            if [ "$command" = bins ]; then
+                make_tree "$trees/rm/Trash" "$folders" "$files" "$size"
+                rm_args=("$trees/rm/Trash/files" "$trees/rm/Trash/info")
+            else
+                make_tree "$trees/rm" "$folders" "$files" "$size"
+                rm_args=("$trees/rm")
+            fi
+            make_tree "$(target "$command")" "$folders" "$files" "$size"
+            # Alternate which goes first, so that neither always meets a colder cache.
+            if [ $((round % 2)) -eq 1 ]; then
+                read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
+                read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
+            else
+                read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
+                read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
+            fi
+            left="$(target "$command")"
+            [ "$command" != bins ] || left="$left/files $left/info"
+            # shellcheck disable=SC2086
+            [ -z "$(find $left -mindepth 1 | head -n 1)" ] || { echo "smetko-bench $command left items" >&2; exit 1; }
+            rm -rf "$(target "$command")" "$trees/rm"
+            ratios+=("$(ratio "$sm_s" "$rm_s")")
+            cpu_ratios+=("$(ratio "$sm_c" "$rm_c")")
+            rm_kb=$rm_m smetko_kb=$sm_m
+        done
+        printf '%-6s %5s-byte files: median ratio to rm -rf %s wall, %s processor time (peak memory: smetko %s KB, rm -rf %s KB)\n' \
+            "$command" "$size" "$(printf '%s\n' "${ratios[@]}" | median)" \
+            "$(printf '%s\n' "${cpu_ratios[@]}" | median)" "$smetko_kb" "$rm_kb"
     done
-    echo "$command: median ratio smetko/rm -rf = $(printf '%s\n' "${ratios[@]}" | median)" \
-         "wall, $(printf '%s\n' "${cpu_ratios[@]}" | median) processor time" \
-         "(peak memory: smetko ${smetko_kb} KB, rm -rf ${rm_kb} KB)"
+done
+
+echo "system calls per deleted entry (strace -c -f, 100 folders x 100 empty files):"
+syscalls() {  # total calls of a command, from strace's summary
+    strace -f -c -o "$sandbox/strace.txt" "$@" >/dev/null 2>&1
+    awk '$NF == "total" { print $(NF - 2) }' "$sandbox/strace.txt"
+}
+for command in empty sweep bins rm; do
+    if [ "$command" = rm ]; then
+        make_tree "$trees/rm" 100 100 0
+        entries=$(find "$trees/rm" -mindepth 1 | wc -l)
+        calls=$(syscalls rm -rf "$trees/rm")
+    else
+        make_tree "$(target "$command")" 100 100 0
+        entries=$(find "$(target "$command")" -mindepth 1 | wc -l)
+        [ "$command" = bins ] && entries=$((entries - 2))  # files/ and info/ stay
+        calls=$(syscalls "$build/smetko-bench" "$command" "$(target "$command")")
+        rm -rf "$(target "$command")"
+    fi
+    printf '  %-6s %s calls for %s entries: %s per entry\n' "$command" "$calls" "$entries" \
+        "$(ratio "$calls" "$entries")"
 done
 
 echo "peak memory against files deleted (empty):"

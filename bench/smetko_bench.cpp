@@ -1,5 +1,7 @@
 // smetko-bench empty FOLDER: empties FOLDER exactly as the selected-folder step does.
 // smetko-bench sweep FOLDER: sweeps FOLDER exactly as the Internet cache step does.
+// smetko-bench bins TRASH: empties the trash TRASH (files/, info/) exactly as the recycle-bin
+// step empties each trash; TRASH must be the home trash, $XDG_DATA_HOME/Trash.
 // Refuses to run unless SMETKO_BENCH_SANDBOX names a folder holding FOLDER and every location
 // the program resolves (HOME, XDG_*, TMPDIR). Prints nothing but errors.
 #include <limits.h>
@@ -10,6 +12,8 @@
 #include <string>
 
 #include "cleaning/cleaning_steps.h"
+#include "platform/linux/environment.h"
+#include "platform/linux/shell_linux.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,8 +28,9 @@ bool inside(const char* location, const std::string& sandbox) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "empty") != 0 && std::strcmp(argv[1], "sweep") != 0)) {
-        std::fprintf(stderr, "usage: smetko-bench empty|sweep FOLDER\n");
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "empty" && mode != "sweep" && mode != "bins") {
+        std::fprintf(stderr, "usage: smetko-bench empty|sweep|bins FOLDER\n");
         return 2;
     }
     char sandbox[PATH_MAX];
@@ -46,8 +51,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (mode == "bins") {
+        // The home trash only: no mount table, so no trash on another disk is looked for.
+        char home[PATH_MAX];
+        char given[PATH_MAX];
+        const std::string trash = smetko::linux_env::dataHome() + "/Trash";
+        if (realpath(trash.c_str(), home) == nullptr || realpath(argv[2], given) == nullptr ||
+            std::strcmp(home, given) != 0) {
+            std::fprintf(stderr, "smetko-bench: %s is not $XDG_DATA_HOME/Trash\n", argv[2]);
+            return 2;
+        }
+        smetko::LinuxShell("/dev/null").emptyRecycleBins(0);
+        return 0;
+    }
     auto fileSystem = smetko::platform::createFileSystem();
-    if (std::strcmp(argv[1], "empty") == 0) {
+    if (mode == "empty") {
         smetko::emptyFolder(*fileSystem, argv[2]);
         return 0;
     }
