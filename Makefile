@@ -40,7 +40,7 @@ package: build
 
 # The packages tested with the real tools: dpkg-deb, lintian, the validators, Wine.
 test-packages: package
-	scripts/test-packages.sh
+	scripts/test-packages.sh $(VERSION)
 
 # The Linux program and every Linux test again, under AddressSanitizer and UBSan.
 test-asan: deps

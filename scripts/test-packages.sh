@@ -2,9 +2,10 @@
 # Tests of the three packages in build/packages (make package), with the real tools:
 # the .deb's layout, lintian, the validators and a run of the unpacked program in a sandbox; the
 # zip's content; the setup program under Wine in the test prefix (tests/packaging).
+#   scripts/test-packages.sh VERSION
 set -euo pipefail
 cd "$(dirname "$0")/.."
-version="$(sed -n 's/^project(Smetko VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="${1:?usage: scripts/test-packages.sh VERSION}"  # the project's, as make gives it
 packages="$PWD/build/packages"
 deb="$packages/smetko_${version}-1_amd64.deb"
 zip="$packages/Smetko-${version}-win64.zip"
@@ -38,20 +39,21 @@ lintian_output="$(lintian --allow-root "$deb" 2>&1 || true)"
 echo "$lintian_output"
 ! grep -q '^E:' <<<"$lintian_output" || fail "lintian reports errors"
 
-root="$(mktemp -d "$PWD/build/linux/unpacked.XXXXXX")"
-trap 'chmod -R u+rwX "$root" 2>/dev/null; rm -rf "$root"' EXIT
-dpkg-deb -x "$deb" "$root/root"
-desktop-file-validate "$root/root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$root/root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
-[ -f "$root/root/usr/bin/../share/smetko/help/index.html" ] || fail "no help beside the program"
+work="$(mktemp -d "$PWD/build/linux/unpacked.XXXXXX")"
+trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+installed="$work/installed"  # the package's /, unpacked
+dpkg-deb -x "$deb" "$installed"
+desktop-file-validate "$installed/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$installed/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+[ -f "$installed/usr/bin/../share/smetko/help/index.html" ] || fail "no help beside the program"
 
 # The unpacked program runs a profile and ends by itself, in a sandbox of its own.
-mkdir -p "$root"/sandbox/{home/.config,home/.local/share,home/.cache,run,tmp}
-chmod 700 "$root/sandbox/run"
-if ! env HOME="$root/sandbox/home" XDG_CONFIG_HOME="$root/sandbox/home/.config" \
-        XDG_DATA_HOME="$root/sandbox/home/.local/share" XDG_CACHE_HOME="$root/sandbox/home/.cache" \
-        XDG_RUNTIME_DIR="$root/sandbox/run" TMPDIR="$root/sandbox/tmp" QT_QPA_PLATFORM=offscreen \
-        timeout 30 "$root/root/usr/bin/smetko" /u1; then
+mkdir -p "$work"/sandbox/{home/.config,home/.local/share,home/.cache,run,tmp}
+chmod 700 "$work/sandbox/run"
+if ! env HOME="$work/sandbox/home" XDG_CONFIG_HOME="$work/sandbox/home/.config" \
+        XDG_DATA_HOME="$work/sandbox/home/.local/share" XDG_CACHE_HOME="$work/sandbox/home/.cache" \
+        XDG_RUNTIME_DIR="$work/sandbox/run" TMPDIR="$work/sandbox/tmp" QT_QPA_PLATFORM=offscreen \
+        timeout 30 "$installed/usr/bin/smetko" /u1; then
     fail "the unpacked program did not end by itself"
 fi
 
