@@ -166,44 +166,47 @@ std::uint64_t freedBy(const struct stat& item) {
                : 0;
 }
 
-// Unlinks an item the rules let go, and counts the outcome. A folder that is not empty when it
-// should be is one whose content could not be read: that is for want of permission.
-bool unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t freed,
-                   const Rules& rules) {
+// An item that stays because the system refused it (errno); nothing when it went, or vanished
+// meanwhile.
+void countRefusal(const TallyCounter& count, int error) {
+    if (error == 0 || error == ENOENT) return;
+    count.left(error == EACCES || error == EPERM || error == EROFS ? &Tally::denied
+               : error == EBUSY || error == ETXTBSY                ? &Tally::inUse
+                                                                   : &Tally::failed);
+}
+
+// Unlinks an item the rules let go, and counts the outcome; 0 or the error.
+int unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t freed,
+                  const Rules& rules) {
     const int error = unlinkIn(folderFd, name, flags, rules.uid);
-    if (error != 0) {
-        rules.refused(error == ENOTEMPTY || error == EEXIST ? EACCES : error);
-        return false;
-    }
-    ++rules.tally->removed;
-    rules.tally->bytes += freed;
-    return true;
+    if (error == 0) rules.count.removed(freed);
+    return error;
 }
 
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules);
 
 // Anything that is not a real folder: a file, a link of any kind (removed as itself), a device.
 // Sockets and FIFOs are how running programs talk: they stay, as in use.
-bool removeOther(const OpenFolder& parent, const char* name, unsigned char type,
-                 const Rules& rules) {
-    if (type == DT_DIR) return false;
+bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules) {
     struct stat item {};
     if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
-        rules.refused(errno);
+        countRefusal(rules.count, errno);
         return false;
     }
     if (S_ISDIR(item.st_mode)) return false;
     if (parent.ownerOnly && item.st_uid != rules.uid) return false;
     if (S_ISSOCK(item.st_mode) || S_ISFIFO(item.st_mode) ||
         rules.inUse.holds(item.st_dev, item.st_ino)) {
-        rules.left(&Tally::inUse);
+        rules.count.left(&Tally::inUse);
         return false;
     }
     if (!rules.force && !S_ISLNK(item.st_mode) && (item.st_mode & S_IWUSR) == 0) {
-        rules.left(&Tally::readOnly);
+        rules.count.left(&Tally::readOnly);
         return false;
     }
-    return unlinkCounted(parent.fd, name, 0, freedBy(item), rules);
+    const int error = unlinkCounted(parent.fd, name, 0, freedBy(item), rules);
+    countRefusal(rules.count, error);
+    return error == 0;
 }
 
 // Deletes every item in an open folder; true when it is empty afterwards.
@@ -216,14 +219,14 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
             struct stat item {};
             if (fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
                 const int error = errno;
-                rules.refused(error);
+                countRefusal(rules.count, error);
                 allGone = allGone && error == ENOENT;
                 continue;
             }
             type = typeOf(item.st_mode);
         }
         const bool gone = type == DT_DIR ? removeFolder(folder, entry->d_name, rules)
-                                         : removeOther(folder, entry->d_name, type, rules);
+                                         : removeOther(folder, entry->d_name, rules);
         allGone = allGone && gone;
     }
     return allGone;
@@ -236,44 +239,49 @@ bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules
     const bool unreadable = !fd && errno == EACCES;
     if (!fd && !unreadable) {
         // Gone, or no longer a folder (a link put in its place): nothing of ours stays.
-        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) rules.refused(errno);
+        if (errno != ELOOP && errno != ENOTDIR) countRefusal(rules.count, errno);
         return false;
     }
     Facts facts;
     if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts)) {
-        rules.refused(errno);
+        countRefusal(rules.count, errno);
         return false;
     }
     if (!S_ISDIR(facts.mode)) return false;
     if (facts.mountRoot || facts.mount != parent.mount) return false;
     if (parent.ownerOnly && facts.owner != rules.uid) return false;
     if (!rules.force && (facts.mode & S_IWUSR) == 0) {
-        rules.left(&Tally::readOnly);
+        rules.count.left(&Tally::readOnly);
         return false;
     }
     const bool busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
-        // Its content cannot be listed; only an empty one can go.
+        // Its content cannot be listed; only an empty one can go. One that is not empty stays
+        // for want of the permission to read it.
         if (busy) {
-            rules.left(&Tally::inUse);
+            rules.count.left(&Tally::inUse);
             return false;
         }
-        return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
+        const int error = unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
+        countRefusal(rules.count, error == ENOTEMPTY || error == EEXIST ? EACCES : error);
+        return error == 0;
     }
     const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
     UniqueDir listing(fdopendir(fd.get()));
     if (!listing) {
-        rules.refused(errno);
+        countRefusal(rules.count, errno);
         return false;
     }
     fd.release();
     const OpenFolder self{listing.fd(), facts.mount, parent.ownerOnly || inTemp};
     if (!removeContent(self, listing.get(), rules.inside())) return false;
     if (busy) {
-        rules.left(&Tally::inUse);
+        rules.count.left(&Tally::inUse);
         return false;
     }
-    return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
+    const int error = unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
+    countRefusal(rules.count, error);
+    return error == 0;
 }
 
 // Splits an absolute path into its folder and last name (which keeps the path's terminating
@@ -367,13 +375,6 @@ class LinuxFolder final : public Folder {
 
 }  // namespace
 
-void Rules::refused(int error) const {
-    if (error == ENOENT) return;
-    left(error == EACCES || error == EPERM || error == EROFS ? &Tally::denied
-         : error == EBUSY || error == ETXTBSY                ? &Tally::inUse
-                                                             : &Tally::failed);
-}
-
 void ItemsInUse::scan(const std::string& procRoot) {
     open_.clear();
     std::unordered_set<std::string> mappedPaths;
@@ -420,7 +421,7 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
 }
 
 Rules LinuxFileSystem::rules(bool force) {
-    return {inUse_, uid_, force, tempDevice_, tempInode_, &tally_, true, leftInside_};
+    return {inUse_, uid_, force, tempDevice_, tempInode_, {&tally_, true, leftInside_}};
 }
 
 LinuxFileSystem::~LinuxFileSystem() {
@@ -496,7 +497,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if ((type == DT_DIR) != folders) continue;
         any = true;
         const bool gone = folders ? removeFolder(folder, entry->d_name, rules)
-                                  : removeOther(folder, entry->d_name, type, rules);
+                                  : removeOther(folder, entry->d_name, rules);
         allGone = gone && allGone;
     }
     return any && allGone;
@@ -509,8 +510,7 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
     if (listed_.path == path && listed_.folderFd >= 0 && listed_.type != DT_UNKNOWN) {
         if ((listed_.type == DT_DIR) != folders) return false;
         const OpenFolder folder{listed_.folderFd, listed_.folderMount, listed_.folderInTemp};
-        return folders ? removeFolder(folder, name, rules)
-                       : removeOther(folder, name, listed_.type, rules);
+        return folders ? removeFolder(folder, name, rules) : removeOther(folder, name, rules);
     }
     if (parent_.fd < 0 || parent_.path != folderPath) {
         forgetParent();
@@ -526,7 +526,7 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
     if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const unsigned char type = typeOf(item.st_mode);
     if ((type == DT_DIR) != folders) return false;
-    return folders ? removeFolder(folder, name, rules) : removeOther(folder, name, type, rules);
+    return folders ? removeFolder(folder, name, rules) : removeOther(folder, name, rules);
 }
 
 bool LinuxFileSystem::isTemporary(std::string_view folderPath, const FolderIdentity& facts) const {
@@ -553,7 +553,7 @@ bool LinuxFileSystem::removeAt(const HeldFolder& folder, const char* name, bool 
     if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     const OpenFolder parent{folder.fd, folder.mount, false};
     return S_ISDIR(item.st_mode) ? removeFolder(parent, name, rules(force))
-                                 : removeOther(parent, name, typeOf(item.st_mode), rules(force));
+                                 : removeOther(parent, name, rules(force));
 }
 
 bool LinuxFileSystem::emptyAt(const HeldFolder& folder, bool force) {

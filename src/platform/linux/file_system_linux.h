@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/tally_counter.h"
 
 namespace smetko {
 
@@ -57,21 +58,14 @@ struct Rules {
     bool force;
     dev_t tempDevice;
     ino_t tempInode;
-    Tally* tally;
-    bool countLeft = true;   // what stays here is counted
-    bool leftInside = true;  // and what stays inside a folder being deleted here
+    TallyCounter count;
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {
         Rules rules = *this;
-        rules.countLeft = countLeft && leftInside;
+        rules.count = count.inside();
         return rules;
     }
-    void left(std::uint64_t Tally::*reason) const {
-        if (countLeft) ++(tally->*reason);
-    }
-    // An item that stays because the system refused (errno): not when it vanished meanwhile.
-    void refused(int error) const;
 };
 
 // Calls `each` with the name of every entry of an open folder but "." and "..", from a listing

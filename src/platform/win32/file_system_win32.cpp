@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/tally_counter.h"
 #include "platform/wildcard.h"
 #include "platform/win32/utf.h"
 
@@ -102,18 +103,9 @@ std::optional<Listed> lookAt(const std::wstring& path) {
 // How a deletion goes and where its outcome is counted.
 struct Deleting {
     bool force;
-    Tally* tally;
-    bool countLeft = true;   // what stays here is counted
-    bool leftInside = true;  // and what stays inside a folder being deleted here
+    TallyCounter count;
 
-    Deleting inside() const {
-        Deleting content = *this;
-        content.countLeft = countLeft && leftInside;
-        return content;
-    }
-    void left(std::uint64_t Tally::*reason) const {
-        if (countLeft) ++(tally->*reason);
-    }
+    Deleting inside() const { return {force, count.inside()}; }
     // An item the system would not delete: not counted when it vanished meanwhile.
     void refused(DWORD error) const {
         switch (error) {
@@ -123,14 +115,14 @@ struct Deleting {
             case ERROR_SHARING_VIOLATION:
             case ERROR_LOCK_VIOLATION:
             case ERROR_USER_MAPPED_FILE:
-                left(&Tally::inUse);
+                count.left(&Tally::inUse);
                 return;
             case ERROR_ACCESS_DENIED:
             case ERROR_WRITE_PROTECT:
-                left(&Tally::denied);
+                count.left(&Tally::denied);
                 return;
             default:
-                left(&Tally::failed);
+                count.left(&Tally::failed);
         }
     }
 };
@@ -203,7 +195,7 @@ DWORD deleteItself(const std::wstring& path) {
 bool removeLeaf(const std::wstring& path, const Listed& item, const Deleting& how) {
     const bool readOnly = (item.attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !how.force) {
-        how.left(&Tally::readOnly);
+        how.count.left(&Tally::readOnly);
         return false;
     }
     if (readOnly) SetFileAttributesW(path.c_str(), item.attributes & ~FILE_ATTRIBUTE_READONLY);
@@ -213,8 +205,7 @@ bool removeLeaf(const std::wstring& path, const Listed& item, const Deleting& ho
         how.refused(error);
         return false;
     }
-    ++how.tally->removed;
-    how.tally->bytes += item.size;
+    how.count.removed(item.size);
     return true;
 }
 
@@ -228,7 +219,7 @@ bool removeItem(const std::wstring& path, const Listed& item, const Deleting& ho
 // A real folder with all its content; true when it is gone.
 bool removeTree(const std::wstring& folder, const Listed& item, const Deleting& how) {
     if ((item.attributes & FILE_ATTRIBUTE_READONLY) != 0 && !how.force) {
-        how.left(&Tally::readOnly);
+        how.count.left(&Tally::readOnly);
         return false;
     }
     // Looked at again just before it is entered: a folder turned into a link since it was
@@ -354,7 +345,7 @@ bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming
     // A real folder matches DeleteFolder; everything else, links to folders included, DeleteFile.
     const auto wanted = [folders](DWORD attributes) { return isRealFolder(attributes) == folders; };
 
-    const Deleting how{force, &tally_, true, leftInside_};
+    const Deleting how{force, {&tally_, true, leftInside_}};
     if (naming == Naming::Literal || !hasWildcards(win32::utf8(name))) {
         const auto item = lookAt(full);
         if (!item || !wanted(item->attributes)) return false;
