@@ -15,9 +15,7 @@ struct TallyCounter {
     bool leftInside = true;  // and what stays inside a folder being deleted here
 
     // The counter for the content of a folder being deleted.
-    TallyCounter inside() const {
-        return {tally, countLeft && leftInside, leftInside};
-    }
+    TallyCounter inside() const { return {tally, countLeft && leftInside, leftInside}; }
     void removed(std::uint64_t bytes) const {
         ++tally->removed;
         tally->bytes += bytes;
