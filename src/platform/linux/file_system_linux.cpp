@@ -296,13 +296,16 @@ bool splitPath(const std::string& path, std::string_view& folder, const char*& n
 
 class LinuxFolder final : public Folder {
   public:
+    // `parent`: the folder this one was listed in, open while this one is in use; none for the
+    // folder a walk starts from.
     LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, bool inTemp,
-                ListedItem& listed)
+                ListedItem& listed, const LinuxFolder* parent = nullptr)
         : listing_(std::move(listing)),
           path_(std::move(path)),
           mount_(mount),
           inTemp_(inTemp),
-          listed_(listed) {}
+          listed_(listed),
+          parent_(parent) {}
 
     const std::string& Path() const override { return path_; }
 
@@ -325,12 +328,10 @@ class LinuxFolder final : public Folder {
             const bool childInTemp =
                 inTemp_ || (facts.device == listed_.tempDevice && facts.inode == listed_.tempInode);
             LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount, childInTemp,
-                               listed_);
+                               listed_, this);
             each(folder);
-            // The subfolder may be deleted next: as an item of this folder's listing.
-            note(entry->d_name, DT_DIR);
         }
-        listed_.path.clear();
+        noteSelf();
     }
 
     void Files(const std::function<void(const std::string&)>& each) override {
@@ -348,8 +349,8 @@ class LinuxFolder final : public Folder {
             }
             note(entry->d_name, type);
             each(listed_.path);
-            listed_.path.clear();
         }
+        noteSelf();
     }
 
   private:
@@ -366,11 +367,24 @@ class LinuxFolder final : public Folder {
         listed_.folderInTemp = inTemp_;
     }
 
+    // Once this folder's listing has been gone through, the folder itself may be deleted next:
+    // as an item of its parent's listing, through the parent's handle.
+    void noteSelf() {
+        listed_.path.clear();
+        if (parent_ == nullptr) return;
+        listed_.path = path_;
+        listed_.type = DT_DIR;
+        listed_.folderFd = parent_->listing_.fd();
+        listed_.folderMount = parent_->mount_;
+        listed_.folderInTemp = parent_->inTemp_;
+    }
+
     UniqueDir listing_;
     std::string path_;
     std::uint64_t mount_;
     bool inTemp_;
     ListedItem& listed_;
+    const LinuxFolder* parent_;
 };
 
 }  // namespace

@@ -247,6 +247,30 @@ TEST_F(LinuxFileSystemTest, SpaceCountsOnceTheLastNameGoes) {
               (Tally{.removed = 3, .bytes = static_cast<std::uint64_t>(twice.st_blocks) * 512}));
 }
 
+// The sweep deletes a folder it has just gone through as an item of its parent's listing. Were
+// the folder looked up by its path again, a parent swapped for a link meanwhile would lead the
+// deletion outside: here to an empty folder of the same name.
+TEST_F(LinuxFileSystemTest, SweptFolderGoesThroughItsParentsHandleNotItsPath) {
+    writeFile(sandbox.path("cache/g/d/file"));
+    test::makeFolder(sandbox.path("outside/d"));
+    sandbox.requireInside(sandbox.path("cache"));
+    const auto top = fileSystem.GetFolder(sandbox.path("cache"));
+    ASSERT_TRUE(top);
+    fileSystem.beginStep();
+    top->SubFolders([&](Folder& g) {
+        g.SubFolders([&](Folder& d) {
+            d.Files([&](const std::string& file) {
+                EXPECT_TRUE(fileSystem.DeleteFile(file, true, Naming::Literal));
+            });
+            fs::rename(sandbox.path("cache/g"), sandbox.path("cache/g-moved"));
+            fs::create_symlink(sandbox.path("outside"), sandbox.path("cache/g"));
+            EXPECT_TRUE(fileSystem.DeleteFolder(d.Path(), false, Naming::Literal));
+        });
+    });
+    EXPECT_EQ(listing(sandbox.path("outside")), "d");
+    EXPECT_EQ(listing(sandbox.path("cache/g-moved")), "");
+}
+
 TEST_F(LinuxFileSystemTest, AnotherMountIsNeverEntered) {
     writeFile(sandbox.path("t/mnt/on-other-mount"));
     writeFile(sandbox.path("t/plain"));
