@@ -167,6 +167,9 @@ TEST_F(LinuxFileSystemTest, WildcardsOnlyInTheLastComponent) {
     // A literal name made of wildcards names that one item only.
     writeFile(sandbox.path("lit/*"));
     writeFile(sandbox.path("lit/other"));
+    // A step of its own: the picture of items in use taken for the step above may hold the
+    // inode number a file made since has taken over.
+    fileSystem.beginStep();
     EXPECT_TRUE(fileSystem.DeleteFile(sandbox.path("lit/*"), true, Naming::Literal));
     EXPECT_EQ(listing(sandbox.path("lit")), "other");
     EXPECT_FALSE(fileSystem.DeleteFile("relative/*.*", true));
