@@ -7,19 +7,13 @@
 namespace smetko {
 
 StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText) {
-    StepResult result{.ran = true};
     const FolderCheck folder = fileSystem.checkFolderToEmpty(folderText);
-    if (!folder) {
-        result.obstacle = Obstacle::FolderRefused;
-        result.refusal = folder.refusal;
-        return result;
-    }
+    if (!folder) return StepResult::stopped(Obstacle::FolderRefused, folder.refusal);
     fileSystem.beginStep();
     // Folders before files; a failure of the first does not keep the second from running.
     fileSystem.DeleteFolder(folder.path + "*", true);
     fileSystem.DeleteFile(folder.path + "*.*", true);
-    result.tally = fileSystem.tally();
-    return result;
+    return {.ran = true, .tally = fileSystem.tally()};
 }
 
 void CleaningSteps::loadFields(std::unique_ptr<FileSystem> fs) {
@@ -42,9 +36,9 @@ void CleaningSteps::delTemp() {
     if (!flagOn(schema::key::Temp)) return;
     StepResult& result = resultOf(report, Step::Temp);
     if (!fileSystem) {
-        result = {.ran = true, .obstacle = Obstacle::NoFileSystem};
+        result = StepResult::stopped(Obstacle::NoFileSystem);
     } else if (tempPath.empty()) {
-        result = {.ran = true, .obstacle = Obstacle::NoTemporaryFolder};
+        result = StepResult::stopped(Obstacle::NoTemporaryFolder);
     } else {
         result = emptyFolder(*fileSystem, tempPath);
     }
@@ -68,40 +62,23 @@ void CleaningSteps::delBins() {
 
 void CleaningSteps::delUserDir() {
     if (!flagOn(schema::key::Dir)) return;
-    StepResult& result = resultOf(report, Step::UserDir);
-    result = fileSystem ? emptyFolder(*fileSystem, userFolder)
-                        : StepResult{.ran = true, .obstacle = Obstacle::NoFileSystem};
+    resultOf(report, Step::UserDir) = fileSystem ? emptyFolder(*fileSystem, userFolder)
+                                                 : StepResult::stopped(Obstacle::NoFileSystem);
 }
 
 StepResult CleaningSteps::sweep() {
-    StepResult result{.ran = true};
-    if (!fileSystem) {
-        result.obstacle = Obstacle::NoFileSystem;
-        return result;
-    }
+    if (!fileSystem) return StepResult::stopped(Obstacle::NoFileSystem);
     // No path (the buffer came back without an end), no folder, or a folder no step may empty:
     // the sweep does nothing and the run goes on.
     const auto reported = shell_.specialFolderPath(window, SpecialFolder::InternetCache);
-    if (!reported) {
-        result.obstacle = Obstacle::NoCacheFolder;
-        return result;
-    }
+    if (!reported) return StepResult::stopped(Obstacle::NoCacheFolder);
     const FolderCheck cacheFolder = fileSystem->checkFolderToEmpty(*reported);
-    if (!cacheFolder) {
-        result.obstacle = Obstacle::FolderRefused;
-        result.refusal = cacheFolder.refusal;
-        return result;
-    }
+    if (!cacheFolder) return StepResult::stopped(Obstacle::FolderRefused, cacheFolder.refusal);
     fileSystem->beginStep();
     const auto folder = fileSystem->GetFolder(cacheFolder.path);
-    if (!folder) {
-        result.obstacle = Obstacle::FolderRefused;
-        result.refusal = FolderRefusal::Missing;
-        return result;
-    }
+    if (!folder) return StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing);
     ListDisk(*folder);
-    result.tally = fileSystem->tally();
-    return result;
+    return {.ran = true, .tally = fileSystem->tally()};
 }
 
 void CleaningSteps::ListDisk(Folder& myFolder) {

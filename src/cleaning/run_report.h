@@ -28,6 +28,11 @@ struct StepResult {
     FolderRefusal refusal = FolderRefusal::None;
     Tally tally;
 
+    // A step that was on but could not run.
+    static StepResult stopped(Obstacle why, FolderRefusal refusal = FolderRefusal::None) {
+        return {.ran = true, .obstacle = why, .refusal = refusal};
+    }
+
     // The step could not run, or something it should have deleted stays for a reason that is
     // not one of the rules' (no permission, an error of the system).
     bool troubled() const {

@@ -28,8 +28,8 @@ TEST(RunReportTest, NumbersAndSizesInCzech) {
         {999, 1000, "999_B"},
         {1000, 1000, "1,0_kB"},
         {56'700'000, 1000, "56,7_MB"},
-        {99'960'000, 1000, "100_MB"},      // rounds past the tenths
-        {999'600'000, 1000, "1,0_GB"},     // and past the unit
+        {99'960'000, 1000, "100_MB"},   // rounds past the tenths
+        {999'600'000, 1000, "1,0_GB"},  // and past the unit
         {234'400'000'000, 1000, "234_GB"},
         {1023, 1024, "1_023_B"},
         {1536, 1024, "1,5_kB"},
@@ -43,10 +43,6 @@ TEST(RunReportTest, NumbersAndSizesInCzech) {
 
 StepResult ran(Tally tally = {}) {
     return {.ran = true, .tally = tally};
-}
-
-StepResult cannot(Obstacle obstacle, FolderRefusal refusal = FolderRefusal::None) {
-    return {.ran = true, .obstacle = obstacle, .refusal = refusal};
 }
 
 RunReport report(StepResult temp, StepResult recent, StepResult cache, StepResult bins,
@@ -65,14 +61,10 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
         bool warning;
     };
     const Case cases[] = {
-        {"all steps fine",
-         report(ran(fine), ran(), ran({.removed = 1, .bytes = 0}), ran(), ran()),
-         "Čištění bylo úspěšně dokončeno\n\nOdstraněno 1_235 položek, uvolněno 56,7_MB.",
-         false},
-        {"one item, a few items",
-         report(ran({.removed = 1, .bytes = 10}), {}, {}, {}, {}),
-         "Čištění bylo úspěšně dokončeno\n\nOdstraněna 1 položka, uvolněno 10_B.",
-         false},
+        {"all steps fine", report(ran(fine), ran(), ran({.removed = 1, .bytes = 0}), ran(), ran()),
+         "Čištění bylo úspěšně dokončeno\n\nOdstraněno 1_235 položek, uvolněno 56,7_MB.", false},
+        {"one item, a few items", report(ran({.removed = 1, .bytes = 10}), {}, {}, {}, {}),
+         "Čištění bylo úspěšně dokončeno\n\nOdstraněna 1 položka, uvolněno 10_B.", false},
         {"stays by the rules are no failure",
          report(ran({.removed = 3, .bytes = 2048, .inUse = 12}), {}, ran({.readOnly = 1}), {}, {}),
          "Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno 2,0_kB.\n"
@@ -80,15 +72,16 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
          "1 položka zůstala, protože je jen pro čtení.",
          false},
         {"chosen folder refused",
-         report(ran(fine), {}, {}, {}, cannot(Obstacle::FolderRefused, FolderRefusal::Home)),
+         report(ran(fine), {}, {}, {},
+                StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Home)),
          "Čištění bylo dokončeno s výjimkami\n\n"
          "Vybraná složka: nic nebylo odstraněno, jde o domovskou složku nebo složku, která ji "
          "obsahuje.\n\n"
          "Odstraněno 1_234 položek, uvolněno 56,7_MB.",
          true},
         {"no temporary folder, items denied and failed, cache missing",
-         report(cannot(Obstacle::NoTemporaryFolder), ran({.denied = 2}),
-                cannot(Obstacle::FolderRefused, FolderRefusal::Missing),
+         report(StepResult::stopped(Obstacle::NoTemporaryFolder), ran({.denied = 2}),
+                StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing),
                 ran({.removed = 4, .denied = 1, .failed = 4}), ran({.inUse = 2, .failed = 1})),
          "Čištění bylo dokončeno s výjimkami\n\n"
          "Dočasné soubory: nic nebylo odstraněno, systém neudává žádnou dočasnou složku.\n"
@@ -99,8 +92,8 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
          "Odstraněny 4 položky, uvolněno 0_B.\n"
          "2 položky zůstaly, protože se používají.",
          true},
-        {"everything off", RunReport{}, "Čištění bylo úspěšně dokončeno\n\nŽádný krok čištění nebyl zapnutý.",
-         false},
+        {"everything off", RunReport{},
+         "Čištění bylo úspěšně dokončeno\n\nŽádný krok čištění nebyl zapnutý.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +101,8 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
         EXPECT_EQ(message.text, spaced(c.text));
         EXPECT_EQ(message.warning, c.warning);
     }
-    const RunReport onLinux = report({}, {}, cannot(Obstacle::NoCacheFolder), ran(fine), {});
+    const RunReport onLinux =
+        report({}, {}, StepResult::stopped(Obstacle::NoCacheFolder), ran(fine), {});
     EXPECT_EQ(resultMessage(onLinux, ui::linuxWording()).text,
               spaced("Čištění bylo dokončeno s výjimkami\n\n"
                      "Mezipaměť programů: nic nebylo odstraněno, systém tuto složku neudává.\n\n"

@@ -12,11 +12,13 @@
 #include <thread>
 
 #include "platform/win32/utf.h"
+#include "support/shell_win32.h"
 
 namespace smetko {
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Smetko";
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Smetko";
 
 std::wstring folderOf(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -26,24 +28,6 @@ std::wstring folderOf(int csidl) {
 
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Runs a program with its arguments and waits for it; its exit code, or -1.
-int run(const std::wstring& program, const std::wstring& arguments, DWORD waitMs = 60000) {
-    std::wstring line = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return -1;
-    }
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
 }
 
 std::wstring readString(HKEY root, const wchar_t* key, const wchar_t* name) {
@@ -66,9 +50,9 @@ std::wstring versionText(const std::wstring& program, const wchar_t* name) {
     DWORD ignored = 0;
     std::wstring data(GetFileVersionInfoSizeW(program.c_str(), &ignored) / sizeof(wchar_t) + 1,
                       L'\0');
-    if (data.size() < 2 || !GetFileVersionInfoW(program.c_str(), 0,
-                                                static_cast<DWORD>(data.size() * sizeof(wchar_t)),
-                                                data.data()))
+    if (data.size() < 2 ||
+        !GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(data.size() * sizeof(wchar_t)),
+                             data.data()))
         return L"<none>";
     wchar_t* value = nullptr;
     UINT length = 0;
@@ -87,21 +71,8 @@ bool keyExists(HKEY root, const wchar_t* key) {
 }
 
 std::wstring shortcutTarget(const std::wstring& link) {
-    std::wstring target;
-    IShellLinkW* shell = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&shell))))
-        return target;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t path[MAX_PATH] = {};
-        if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
-            SUCCEEDED(shell->GetPath(path, MAX_PATH, nullptr, 0)))
-            target = path;
-        file->Release();
-    }
-    shell->Release();
-    return target;
+    const auto data = test::readLink(win32::utf8(link));
+    return data ? win32::wide(data->target) : std::wstring();
 }
 
 bool sameFile(const std::wstring& a, const std::wstring& b) {
@@ -131,7 +102,7 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     const std::wstring menuEntry = folderOf(CSIDL_PROGRAMS) + L"\\Smetko.lnk";
     const std::wstring startupEntry = folderOf(CSIDL_STARTUP) + L"\\Smetko.lnk";
 
-    ASSERT_EQ(run(setup, L"/S"), 0);
+    ASSERT_EQ(test::runAndWait(setup, L"/S"), 0);
     EXPECT_TRUE(exists(folder + L"\\Smetko.exe"));
     EXPECT_TRUE(exists(folder + L"\\help.chm"));
     EXPECT_TRUE(sameFile(shortcutTarget(menuEntry), folder + L"\\Smetko.exe"))
@@ -148,19 +119,19 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     EXPECT_EQ(versionText(folder + L"\\Smetko.exe", L"ProductName"), L"Smetko");
 
     // The installed program runs a profile and ends by itself.
-    EXPECT_EQ(run(folder + L"\\Smetko.exe", L"/u1", 30000), 0);
+    EXPECT_EQ(test::runAndWait(folder + L"\\Smetko.exe", L"/u1", 30), 0);
 
     // Over an earlier installation: the user's settings stay.
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno", REG_SZ,
                               L"Týdenní", sizeof(L"Týdenní")),
               ERROR_SUCCESS);
-    ASSERT_EQ(run(setup, L"/S"), 0);
+    ASSERT_EQ(test::runAndWait(setup, L"/S"), 0);
     EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Týdenní");
     EXPECT_TRUE(exists(folder + L"\\Smetko.exe"));
 
     // The logon run's entry goes with the program; a silent uninstall keeps the settings.
     ASSERT_TRUE(CopyFileW(menuEntry.c_str(), startupEntry.c_str(), FALSE));
-    ASSERT_EQ(run(folder + L"\\Odinstalovat.exe", L"/S"), 0);
+    ASSERT_EQ(test::runAndWait(folder + L"\\Odinstalovat.exe", L"/S"), 0);
     EXPECT_TRUE(within([&] { return !exists(folder); }, 20)) << "the program folder stays";
     EXPECT_FALSE(exists(menuEntry));
     EXPECT_FALSE(exists(startupEntry));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "app/form_factory.h"
@@ -12,7 +13,9 @@
 #include "support/recording_store.h"
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
+#include "support/tree.h"
 #include "ui/application.h"
+#include "ui/frmNastaveni.h"
 #include "ui/headless.h"
 
 namespace smetko::test {
@@ -57,7 +60,45 @@ struct ProgramOn {
         throw std::runtime_error("window not open");
     }
     void deliver(const std::function<void()>& handler) { app.deliver(handler); }
+
+    // Opens a window the way the program does: the profile editor from the settings window's
+    // first "Nastavit", any other directly.
+    void openAsTheProgramDoes(FormId id) {
+        if (id == FormId::frmUNaS) {
+            app.open(FormId::frmNastaveni);
+            form<frmNastaveni>(FormId::frmNastaveni).cmdC1.click();
+        } else {
+            app.open(id);
+        }
+    }
+
+    // A chosen folder with a photo in a subfolder and a note beside it, and the quick run's
+    // settings to empty it; its path.
+    std::string plantChosenFolder() {
+        const std::string chosen = sandbox.path("vybraná");
+        writeFile(chosen + "/fotky/náhled.jpg", std::string(180'000, 'j'));
+        writeFile(chosen + "/zpráva.txt", std::string(2'500, 'z'));
+        sandbox.requireInside(chosen);
+        store->writeSetting("Temp", "Dir", "1");
+        store->writeSetting("Temp", "UserF", chosen);
+        return chosen;
+    }
+
+    // Settings that give the windows their longest texts: both profiles on, under the longest
+    // name the editor takes, and a last run on the date `lastRun` (in the host's own form).
+    void storeLongestTexts(const std::string& lastRun) {
+        for (const char* section : {"User1", "User2"}) {
+            store->writeSetting(section, "Jmeno", "Týdenní úklid");
+            store->writeSetting(section, "Zap", "1");
+        }
+        store->writeSetting("Prog", "Naposledy", lastRun);
+    }
 };
+
+// Every window of the program.
+inline constexpr FormId kEveryForm[] = {FormId::frmMain, FormId::frmSplash, FormId::frmAbout,
+                                        FormId::frmGo,   FormId::frmNaS,    FormId::frmNastaveni,
+                                        FormId::frmUNaS};
 
 using HeadlessProgram = ProgramOn<ui::HeadlessToolkit>;
 

@@ -170,17 +170,21 @@ std::uint64_t freedBy(const struct stat& item) {
 // meanwhile.
 void countRefusal(const TallyCounter& count, int error) {
     if (error == 0 || error == ENOENT) return;
-    count.left(error == EACCES || error == EPERM || error == EROFS ? &Tally::denied
-               : error == EBUSY || error == ETXTBSY                ? &Tally::inUse
-                                                                   : &Tally::failed);
+    count.left(refusalReason(error));
 }
 
-// Unlinks an item the rules let go, and counts the outcome; 0 or the error.
-int unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t freed,
-                  const Rules& rules) {
+// Unlinks an item the rules let go, and counts the outcome; true when it is gone. `unlisted`: a
+// folder whose content could not be read, so that one that is not empty stays for want of the
+// permission to read it.
+bool unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t freed,
+                   const Rules& rules, bool unlisted = false) {
     const int error = unlinkIn(folderFd, name, flags, rules.uid);
-    if (error == 0) rules.count.removed(freed);
-    return error;
+    if (error == 0) {
+        rules.count.removed(freed);
+        return true;
+    }
+    countRefusal(rules.count, unlisted && (error == ENOTEMPTY || error == EEXIST) ? EACCES : error);
+    return false;
 }
 
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules);
@@ -204,9 +208,7 @@ bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules)
         rules.count.left(&Tally::readOnly);
         return false;
     }
-    const int error = unlinkCounted(parent.fd, name, 0, freedBy(item), rules);
-    countRefusal(rules.count, error);
-    return error == 0;
+    return unlinkCounted(parent.fd, name, 0, freedBy(item), rules);
 }
 
 // Deletes every item in an open folder; true when it is empty afterwards.
@@ -256,15 +258,12 @@ bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules
     }
     const bool busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
-        // Its content cannot be listed; only an empty one can go. One that is not empty stays
-        // for want of the permission to read it.
+        // Its content cannot be listed; only an empty one can go.
         if (busy) {
             rules.count.left(&Tally::inUse);
             return false;
         }
-        const int error = unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
-        countRefusal(rules.count, error == ENOTEMPTY || error == EEXIST ? EACCES : error);
-        return error == 0;
+        return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules, true);
     }
     const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
     UniqueDir listing(fdopendir(fd.get()));
@@ -279,9 +278,7 @@ bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules
         rules.count.left(&Tally::inUse);
         return false;
     }
-    const int error = unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
-    countRefusal(rules.count, error);
-    return error == 0;
+    return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
 }
 
 // Splits an absolute path into its folder and last name (which keeps the path's terminating
@@ -388,6 +385,12 @@ class LinuxFolder final : public Folder {
 };
 
 }  // namespace
+
+std::uint64_t Tally::*refusalReason(int error) {
+    return error == EACCES || error == EPERM || error == EROFS ? &Tally::denied
+           : error == EBUSY || error == ETXTBSY                ? &Tally::inUse
+                                                               : &Tally::failed;
+}
 
 void ItemsInUse::scan(const std::string& procRoot) {
     open_.clear();

@@ -68,6 +68,10 @@ struct Rules {
     }
 };
 
+// Where an item the system refused to delete or replace (errno) counts: no permission, in use,
+// or an error of the system.
+std::uint64_t Tally::*refusalReason(int error);
+
 // Calls `each` with the name of every entry of an open folder but "." and "..", from a listing
 // of its own, so that the handle's own reading position stays. Entries may be deleted meanwhile.
 void forEachName(int folderFd, const std::function<void(const char* name)>& each);

@@ -53,15 +53,11 @@ QString picturePath(ui::Picture picture) {
     return {};
 }
 
-QRect pixelRect(const ui::Rect& r) {
-    return {QtToolkit::pixels(r.left), QtToolkit::pixels(r.top), QtToolkit::pixels(r.width),
-            std::max(1, QtToolkit::pixels(r.height))};
-}
-
-// A picture keeps its own size wherever the layout is scaled.
-QRect pictureRect(const ui::Rect& r) {
-    return {QtToolkit::pixels(r.left), QtToolkit::pixels(r.top), QtToolkit::picturePixels(r.width),
-            std::max(1, QtToolkit::picturePixels(r.height))};
+// A control's place in pixels; a picture keeps its own size wherever the layout is scaled.
+QRect pixelRect(const ui::Rect& r, bool picture = false) {
+    const auto size = picture ? QtToolkit::picturePixels : QtToolkit::pixels;
+    return {QtToolkit::pixels(r.left), QtToolkit::pixels(r.top), size(r.width),
+            std::max(1, size(r.height))};
 }
 
 // A straight line across its box, in the declared colour.
@@ -318,8 +314,7 @@ class QtHost final : public ui::WindowHost {
         widget->setObjectName(qt(d.name));
         if (!d.accessibleName.empty()) widget->setAccessibleName(qt(d.accessibleName));
         if (control.kind() != ui::ControlKind::StatusBar) {
-            widget->setGeometry(control.kind() == ui::ControlKind::Image ? pictureRect(d.place)
-                                                                         : pixelRect(d.place));
+            widget->setGeometry(pixelRect(d.place, control.kind() == ui::ControlKind::Image));
         }
         if (d.bold) {
             QFont font = widget->font();
@@ -460,18 +455,17 @@ QFont QtToolkit::windowFont() {
 
 double QtToolkit::layoutScale() {
     static const double scale = ui::layoutScale(
-        QFontMetricsF(windowFont())
-            .horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz")),
+        QFontMetricsF(windowFont()).horizontalAdvance(QString::fromLatin1(ui::kDesignLetters)),
         screenDpi());
     return scale;
 }
 
 int QtToolkit::pixels(int twips) {
-    return static_cast<int>(std::lround(twips * layoutScale() * screenDpi() / 1440.0));
+    return ui::scaledPixels(twips, layoutScale(), screenDpi());
 }
 
 int QtToolkit::picturePixels(int twips) {
-    return static_cast<int>(std::lround(twips * screenDpi() / 1440.0));
+    return ui::scaledPixels(twips, 1.0, screenDpi());
 }
 
 std::unique_ptr<ui::WindowHost> QtToolkit::realise(ui::Window& window) {

@@ -63,7 +63,7 @@ Tally LinuxShell::clearRecentDocuments() {
     struct stat existing {};
     if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         !replaceFile(list, kEmptyRecentList)) {
-        ++(errno == EACCES || errno == EPERM || errno == EROFS ? listLeft.denied : listLeft.failed);
+        ++(listLeft.*refusalReason(errno));
     }
     const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const UniqueFd documents(dataFd ? openat(dataFd.get(), "RecentDocuments",

@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 #include "platform/win32/resources.h"
@@ -18,7 +17,6 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"SmetkoWindow";
 constexpr UINT_PTR kDateTimer = 0xD47E;
 constexpr UINT kFirstControlId = 1000;
-constexpr wchar_t kLowerCase[] = L"abcdefghijklmnopqrstuvwxyz";
 
 int screenDpi() {
     static const int dpi = [] {
@@ -584,7 +582,11 @@ double Win32Toolkit::layoutScale() {
         const HDC screen = GetDC(nullptr);
         const HGDIOBJ old = SelectObject(screen, windowFont(false));
         SIZE extent{};
-        const bool measured = GetTextExtentPoint32W(screen, kLowerCase, 26, &extent) != 0;
+        const std::string_view letters = ui::kDesignLetters;
+        const std::wstring wideLetters(letters.begin(), letters.end());
+        const bool measured =
+            GetTextExtentPoint32W(screen, wideLetters.c_str(), static_cast<int>(wideLetters.size()),
+                                  &extent) != 0;
         SelectObject(screen, old);
         ReleaseDC(nullptr, screen);
         return measured ? ui::layoutScale(extent.cx, screenDpi()) : 1.0;
@@ -593,7 +595,7 @@ double Win32Toolkit::layoutScale() {
 }
 
 int Win32Toolkit::pixels(int twips) {
-    return static_cast<int>(std::lround(twips * layoutScale() * screenDpi() / 1440.0));
+    return ui::scaledPixels(twips, layoutScale(), screenDpi());
 }
 
 int Win32Toolkit::picturePixels(int twips) {

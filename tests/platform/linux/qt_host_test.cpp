@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -193,11 +193,14 @@ struct Need {
 Need needOf(QWidget* widget) {
     const QFontMetrics metrics(widget->font());
     QStyle* style = widget->style();
-    const auto plain = [](QString text) { return text.replace("&&", "\x01").remove('&').replace('\x01', '&'); };
+    const auto plain = [](QString text) {
+        return text.replace("&&", "\x01").remove('&').replace('\x01', '&');
+    };
     Need need;
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         need.text = plain(button->text());
-        need.width = metrics.horizontalAdvance(need.text) + style->pixelMetric(QStyle::PM_ButtonMargin) +
+        need.width = metrics.horizontalAdvance(need.text) +
+                     style->pixelMetric(QStyle::PM_ButtonMargin) +
                      2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
     } else if (auto* box = qobject_cast<QAbstractButton*>(widget)) {  // check and option boxes
         need.text = plain(box->text());
@@ -210,8 +213,11 @@ Need needOf(QWidget* widget) {
         const int frame = 2 * label->frameWidth() + 2 * label->margin();
         if (label->wordWrap()) {
             need.width = 0;
-            need.height = metrics.boundingRect(QRect(0, 0, label->width() - frame, 100000),
-                                               Qt::TextWordWrap, need.text).height() + frame;
+            need.height = metrics
+                              .boundingRect(QRect(0, 0, label->width() - frame, 100000),
+                                            Qt::TextWordWrap, need.text)
+                              .height() +
+                          frame;
             return need;
         }
         need.width = metrics.size(0, need.text).width() + frame;
@@ -228,20 +234,10 @@ TEST(QtHost, EveryCaptionFitsItsControl) {
     std::cout << "layout scale on this host: " << QtToolkit::layoutScale() << " ("
               << QFontInfo(QtToolkit::windowFont()).family().toStdString() << ")\n";
     std::vector<std::string> overflows;
-    for (const FormId id : {FormId::frmMain, FormId::frmSplash, FormId::frmAbout, FormId::frmGo,
-                            FormId::frmNaS, FormId::frmNastaveni, FormId::frmUNaS}) {
+    for (const FormId id : test::kEveryForm) {
         QtProgram program;
-        for (const char* section : {"User1", "User2"}) {
-            program.store->writeSetting(section, "Jmeno", "Týdenní úklid");
-            program.store->writeSetting(section, "Zap", "1");
-        }
-        program.store->writeSetting("Prog", "Naposledy", "28. 12. 2026");
-        if (id == FormId::frmUNaS) {
-            program.app.open(FormId::frmNastaveni);
-            program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
-        } else {
-            program.app.open(id);
-        }
+        program.storeLongestTexts("28. 12. 2026");
+        program.openAsTheProgramDoes(id);
         QWidget* window = program.top(id);
         ASSERT_NE(window, nullptr) << formName(id);
         for (QWidget* widget : window->findChildren<QWidget*>()) {
@@ -253,12 +249,11 @@ TEST(QtHost, EveryCaptionFitsItsControl) {
                 continue;  // a panel that runs past the edge
             }
             if (need.width > widget->width() || need.height > widget->height()) {
-                overflows.push_back(std::string(formName(id)) + " " +
-                                    widget->objectName().toStdString() + " \"" +
-                                    need.text.toStdString() + "\": needs " +
-                                    std::to_string(need.width) + "x" + std::to_string(need.height) +
-                                    ", has " + std::to_string(widget->width()) + "x" +
-                                    std::to_string(widget->height()));
+                overflows.push_back(
+                    std::string(formName(id)) + " " + widget->objectName().toStdString() + " \"" +
+                    need.text.toStdString() + "\": needs " + std::to_string(need.width) + "x" +
+                    std::to_string(need.height) + ", has " + std::to_string(widget->width()) + "x" +
+                    std::to_string(widget->height()));
             }
         }
     }
@@ -341,12 +336,7 @@ TEST(QtHost, RealClicksReachTheHandlers) {
 
 TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     QtProgram program;
-    const std::string chosen = program.sandbox.path("vybraná");
-    test::writeFile(chosen + "/fotky/náhled.jpg", std::string(180'000, 'j'));
-    test::writeFile(chosen + "/zpráva.txt", std::string(2'500, 'z'));
-    program.sandbox.requireInside(chosen);
-    program.store->writeSetting("Temp", "Dir", "1");
-    program.store->writeSetting("Temp", "UserF", chosen);
+    const std::string chosen = program.plantChosenFolder();
     const std::string freed = czechSize(test::spaceBelow(chosen).bytes, 1000);
     program.app.open(FormId::frmGo);
     QWidget* run = program.top(FormId::frmGo);
@@ -371,9 +361,9 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     answer.start(20);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return program.app.find(FormId::frmMain) != nullptr; }, 5000));
-    EXPECT_EQ(message.toStdString(),
-              "Smetko: Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno " +
-                  freed + ".");
+    EXPECT_EQ(
+        message.toStdString(),
+        "Smetko: Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno " + freed + ".");
     EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
 }

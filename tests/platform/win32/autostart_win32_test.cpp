@@ -12,40 +12,14 @@
 #include "startup/startup_shortcut.h"
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
+#include "support/shell_win32.h"
 
 namespace smetko {
 namespace {
 
 using startup::ShortcutOutcome;
 
-struct LinkData {
-    std::string target, arguments, description;
-};
-
-// The shortcut as the shell reads it back.
-std::optional<LinkData> readLink(const std::string& path) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IShellLinkW* link = nullptr;
-    std::optional<LinkData> data;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)))) {
-        IPersistFile* file = nullptr;
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-            if (SUCCEEDED(file->Load(win32::wide(path).c_str(), STGM_READ))) {
-                wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {}, description[MAX_PATH] = {};
-                link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
-                link->GetArguments(arguments, MAX_PATH);
-                link->GetDescription(description, MAX_PATH);
-                data =
-                    LinkData{win32::utf8(target), win32::utf8(arguments), win32::utf8(description)};
-            }
-            file->Release();
-        }
-        link->Release();
-    }
-    CoUninitialize();
-    return data;
-}
+using test::readLink;
 
 bool exists(const std::string& path) {
     return GetFileAttributesW(win32::wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -152,12 +152,7 @@ TEST(Win32Host, SetupWindowsShowTheirDesign) {
         Win32Program program;
         program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
         program.store->writeSetting("User1", "UserF", "C:\\Data\\Stažené\\");
-        if (c.id == FormId::frmUNaS) {
-            program.app.open(FormId::frmNastaveni);
-            program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
-        } else {
-            program.app.open(c.id);
-        }
+        program.openAsTheProgramDoes(c.id);
         ui::Window* window = program.app.find(c.id);
         ASSERT_NE(window, nullptr);
         const HWND top = program.top(c.id);
@@ -211,7 +206,8 @@ SIZE textSize(HWND control, const std::wstring& text, UINT flags, int wrapWidth 
 
 std::wstring wideTextOf(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -223,20 +219,10 @@ TEST(Win32Host, EveryCaptionFitsItsControl) {
     const int dpi = Win32Toolkit::picturePixels(1440);
     const int edge = 2 * GetSystemMetrics(SM_CXEDGE);
     std::vector<std::string> overflows;
-    for (const FormId id : {FormId::frmMain, FormId::frmSplash, FormId::frmAbout, FormId::frmGo,
-                            FormId::frmNaS, FormId::frmNastaveni, FormId::frmUNaS}) {
+    for (const FormId id : test::kEveryForm) {
         Win32Program program;
-        for (const char* section : {"User1", "User2"}) {
-            program.store->writeSetting(section, "Jmeno", "Týdenní úklid");
-            program.store->writeSetting(section, "Zap", "1");
-        }
-        program.store->writeSetting("Prog", "Naposledy", "28.12.2026");
-        if (id == FormId::frmUNaS) {
-            program.app.open(FormId::frmNastaveni);
-            program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
-        } else {
-            program.app.open(id);
-        }
+        program.storeLongestTexts("28.12.2026");
+        program.openAsTheProgramDoes(id);
         ui::Window* window = program.app.find(id);
         ASSERT_NE(window, nullptr) << formName(id);
         RECT client{};
@@ -280,9 +266,8 @@ TEST(Win32Host, EveryCaptionFitsItsControl) {
                     if (text.empty()) break;
                     const SIZE line = textSize(hwnd, text, DT_NOPREFIX);
                     // A label as tall as two lines may wrap; one line high, it must not.
-                    const SIZE size = has.cy >= 2 * line.cy
-                                          ? textSize(hwnd, text, DT_NOPREFIX, has.cx)
-                                          : line;
+                    const SIZE size =
+                        has.cy >= 2 * line.cy ? textSize(hwnd, text, DT_NOPREFIX, has.cx) : line;
                     check(*control, text, size, has);
                     break;
                 }
@@ -461,12 +446,7 @@ VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST(Win32Host, RunWindowRunsAndTheTestAnswersTheMessage) {
     Win32Program program;
-    const std::string chosen = program.sandbox.path("vybraná");
-    test::writeFile(chosen + "\\fotky\\náhled.jpg", std::string(180'000, 'j'));
-    test::writeFile(chosen + "\\zpráva.txt", std::string(2'500, 'z'));
-    program.sandbox.requireInside(chosen);
-    program.store->writeSetting("Temp", "Dir", "1");
-    program.store->writeSetting("Temp", "UserF", chosen);
+    program.plantChosenFolder();
     program.app.open(FormId::frmGo);
     const HWND run = program.top(FormId::frmGo);
     EXPECT_EQ(textOf(run), "Smetko - Probíhá čištění");
