@@ -16,6 +16,8 @@ OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Smetko"
 ; An earlier installation's folder comes first, so that an upgrade goes where it was.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+; The line above the buttons names the program, not the tool that built its setup.
+BrandingText "Smetko ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
