@@ -1,7 +1,7 @@
 # Smetko: the two commands of the README, over the CMake presets "linux" and "windows".
 CONVERT ?= $(shell command -v /usr/bin/convert || command -v convert)
 .PHONY: all deps build build-linux build-windows run test test-linux test-windows test-asan lint \
-        fuzz-build fuzz-short fuzz bench screenshots package test-packages clean
+        fuzz-build fuzz-short fuzz bench bench-windows screenshots package test-packages clean
 
 all: build
 
@@ -76,6 +76,9 @@ screenshots: build
 
 bench: build-linux
 	bench/run.sh
+
+bench-windows: build-linux build-windows
+	bench/wine.sh
 
 clean:
 	rm -rf build

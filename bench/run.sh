@@ -7,10 +7,12 @@
 # calls per deleted entry (strace -c -f, a tree of 100 folders of 100 empty files), and peak
 # memory against the number of files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
+# SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
+# an earlier build the same way.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$here/../build/linux/bench"
+build="${SMETKO_BENCH_BUILD:-$here/../build/linux/bench}"
 rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 [ -x "$build/smetko-bench" ] || { echo "build first: make build-linux" >&2; exit 1; }
 

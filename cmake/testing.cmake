@@ -43,9 +43,10 @@ else()
 endif()
 include(GoogleTest)
 
-# smetko_test(NAME SOURCES... [LIBS ...] [NO_MAIN]) builds one test program and registers its cases.
+# smetko_test(NAME SOURCES... [LIBS ...] [NO_MAIN] [PREFIX P]) builds one test program and registers
+# its cases, their names after P when given.
 function(smetko_test name)
-    cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN" "PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_NO_MAIN)
         target_link_libraries(${name} PRIVATE smetko_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -58,7 +59,7 @@ function(smetko_test name)
                              DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                             PROPERTIES TIMEOUT 120
+                             TEST_PREFIX "${ARG_PREFIX}" PROPERTIES TIMEOUT 120
                              ENVIRONMENT "SMETKO_TEST_ROOT=${CMAKE_BINARY_DIR}/sandbox")
         if(SMETKO_UNPRIVILEGED_ROOT)
             add_test(NAME ${name}.as_unprivileged_user

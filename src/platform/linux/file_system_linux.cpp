@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "platform/linux/environment.h"
+#include "platform/linux/stat_ahead.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/wildcard.h"
 
@@ -189,14 +190,11 @@ bool unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t free
 
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules);
 
-// Anything that is not a real folder: a file, a link of any kind (removed as itself), a device.
-// Sockets and FIFOs are how running programs talk: they stay, as in use.
-bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules) {
-    struct stat item {};
-    if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
-        countRefusal(rules.count, errno);
-        return false;
-    }
+// Anything that is not a real folder: a file, a link of any kind (removed as itself), a device,
+// with what fstatat said of it. Sockets and FIFOs are how running programs talk: they stay, as in
+// use.
+bool removeStated(const OpenFolder& parent, const char* name, const struct stat& item,
+                  const Rules& rules) {
     if (S_ISDIR(item.st_mode)) return false;
     if (parent.ownerOnly && item.st_uid != rules.uid) return false;
     if (S_ISSOCK(item.st_mode) || S_ISFIFO(item.st_mode) ||
@@ -211,26 +209,59 @@ bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules)
     return unlinkCounted(parent.fd, name, 0, freedBy(item), rules);
 }
 
-// Deletes every item in an open folder; true when it is empty afterwards.
+// An item of a listing with what fstatat said of it, or the errno it gave: true when it is gone.
+bool removeListed(const OpenFolder& parent, const char* name, const struct stat* item, int error,
+                  const Rules& rules) {
+    if (item != nullptr) return removeStated(parent, name, *item, rules);
+    countRefusal(rules.count, error);
+    return error == ENOENT;
+}
+
+bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules) {
+    struct stat item {};
+    if (fstatat(parent.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
+        countRefusal(rules.count, errno);
+        return false;
+    }
+    return removeStated(parent, name, item, rules);
+}
+
+// Deletes every item in an open folder; true when it is empty afterwards. The facts of the items
+// between two folders of the listing are read ahead (see StatAhead); a folder is gone into only
+// once those items are dealt with, so that its own listing can be read ahead the same way.
 bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
     bool allGone = true;
+    const auto removeItem = [&folder, &rules, &allGone](const char* name, const struct stat* item,
+                                                        int error) {
+        allGone = removeListed(folder, name, item, error, rules) && allGone;
+    };
+    StatAhead* const ahead = rules.ahead != nullptr && rules.ahead->free() ? rules.ahead : nullptr;
+    const auto removeGathered = [ahead, &folder, &removeItem]() {
+        if (ahead != nullptr) ahead->run(folder.fd, removeItem);
+    };
     while (const dirent* entry = readdir(listing)) {
         if (isDotOrDotDot(entry->d_name)) continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
+        if (entry->d_type == DT_DIR) {
+            removeGathered();
+            allGone = removeFolder(folder, entry->d_name, rules) && allGone;
+        } else if (entry->d_type != DT_UNKNOWN && ahead != nullptr) {
+            ahead->add(entry->d_name);
+            if (ahead->full()) removeGathered();
+        } else {
+            // With no type from the listing (some file systems give none), the one fstatat
+            // says what it is.
             struct stat item {};
-            if (fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0) {
-                const int error = errno;
-                countRefusal(rules.count, error);
-                allGone = allGone && error == ENOENT;
-                continue;
+            const bool known = fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) == 0;
+            const int error = errno;
+            if (known && S_ISDIR(item.st_mode)) {
+                removeGathered();
+                allGone = removeFolder(folder, entry->d_name, rules) && allGone;
+            } else {
+                removeItem(entry->d_name, known ? &item : nullptr, error);
             }
-            type = typeOf(item.st_mode);
         }
-        const bool gone = type == DT_DIR ? removeFolder(folder, entry->d_name, rules)
-                                         : removeOther(folder, entry->d_name, rules);
-        allGone = allGone && gone;
     }
+    removeGathered();
     return allGone;
 }
 
@@ -296,12 +327,13 @@ class LinuxFolder final : public Folder {
     // `parent`: the folder this one was listed in, open while this one is in use; none for the
     // folder a walk starts from.
     LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, bool inTemp,
-                ListedItem& listed, const LinuxFolder* parent = nullptr)
+                ListedItem& listed, StatAhead* ahead, const LinuxFolder* parent = nullptr)
         : listing_(std::move(listing)),
           path_(std::move(path)),
           mount_(mount),
           inTemp_(inTemp),
           listed_(listed),
+          ahead_(ahead),
           parent_(parent) {}
 
     const std::string& Path() const override { return path_; }
@@ -325,7 +357,7 @@ class LinuxFolder final : public Folder {
             const bool childInTemp =
                 inTemp_ || (facts.device == listed_.tempDevice && facts.inode == listed_.tempInode);
             LinuxFolder folder(std::move(child), childPath(entry->d_name), facts.mount, childInTemp,
-                               listed_, this);
+                               listed_, ahead_, this);
             each(folder);
         }
         noteSelf();
@@ -333,20 +365,28 @@ class LinuxFolder final : public Folder {
 
     void Files(const std::function<void(const std::string&)>& each) override {
         rewinddir(listing_.get());
+        // Each file is handed out with its facts, read ahead, which its deletion then uses.
+        const auto hand = [this, &each](const char* name, const struct stat* item, int) {
+            if (item == nullptr || S_ISDIR(item->st_mode)) return;
+            note(name, typeOf(item->st_mode));
+            listed_.known = item;
+            each(listed_.path);
+            listed_.known = nullptr;
+        };
+        StatAhead* const ahead = ahead_ != nullptr && ahead_->free() ? ahead_ : nullptr;
         while (const dirent* entry = readdir(listing_.get())) {
             if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR) continue;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat item {};
-                if (fstatat(listing_.fd(), entry->d_name, &item, AT_SYMLINK_NOFOLLOW) != 0 ||
-                    S_ISDIR(item.st_mode)) {
-                    continue;
-                }
-                type = typeOf(item.st_mode);
+            if (ahead != nullptr && entry->d_type != DT_UNKNOWN) {
+                ahead->add(entry->d_name);
+                if (ahead->full()) ahead->run(listing_.fd(), hand);
+                continue;
             }
-            note(entry->d_name, type);
-            each(listed_.path);
+            struct stat item {};
+            if (fstatat(listing_.fd(), entry->d_name, &item, AT_SYMLINK_NOFOLLOW) == 0) {
+                hand(entry->d_name, &item, 0);
+            }
         }
+        if (ahead != nullptr) ahead->run(listing_.fd(), hand);
         noteSelf();
     }
 
@@ -381,6 +421,7 @@ class LinuxFolder final : public Folder {
     std::uint64_t mount_;
     bool inTemp_;
     ListedItem& listed_;
+    StatAhead* ahead_;
     const LinuxFolder* parent_;
 };
 
@@ -438,7 +479,7 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
 }
 
 Rules LinuxFileSystem::rules(bool force) {
-    return {inUse_, uid_, force, tempDevice_, tempInode_, {&tally_, true, leftInside_}};
+    return {inUse_, uid_, force, tempDevice_, tempInode_, {&tally_, true, leftInside_}, &ahead_};
 }
 
 LinuxFileSystem::~LinuxFileSystem() {
@@ -475,7 +516,8 @@ std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
     listed_.tempDevice = tempDevice_;
     listed_.tempInode = tempInode_;
     const bool inTemp = isTemporary(clean, facts);
-    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount, inTemp, listed_);
+    return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount, inTemp, listed_,
+                                         &ahead_);
 }
 
 bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
@@ -503,12 +545,32 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     const OpenFolder folder{listing.fd(), facts.mount, isTemporary(folderPath, facts)};
     bool any = false;
     bool allGone = true;
+    // Files: their facts read ahead, as when a folder is emptied.
+    const auto removeFile = [&folder, &rules, &any, &allGone](const char* name,
+                                                              const struct stat* item, int error) {
+        if (item != nullptr && S_ISDIR(item->st_mode)) return;  // a folder now: not one to match
+        if (item == nullptr && error == ENOENT) return;
+        any = true;
+        allGone = removeListed(folder, name, item, error, rules) && allGone;
+    };
+    StatAhead* const ahead = !folders && ahead_.free() ? &ahead_ : nullptr;
     while (const dirent* entry = readdir(listing.get())) {
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
+        if (ahead != nullptr && type != DT_UNKNOWN) {
+            if (type == DT_DIR) continue;
+            ahead->add(entry->d_name);
+            if (ahead->full()) ahead->run(folder.fd, removeFile);
+            continue;
+        }
         if (type == DT_UNKNOWN) {
             struct stat data {};
-            if (fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            const bool known = fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0;
+            if (!folders) {
+                removeFile(entry->d_name, known ? &data : nullptr, errno);
+                continue;
+            }
+            if (!known) continue;
             type = typeOf(data.st_mode);
         }
         if ((type == DT_DIR) != folders) continue;
@@ -517,6 +579,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
                                   : removeOther(folder, entry->d_name, rules);
         allGone = gone && allGone;
     }
+    if (ahead != nullptr) ahead->run(folder.fd, removeFile);
     return any && allGone;
 }
 
@@ -527,7 +590,9 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
     if (listed_.path == path && listed_.folderFd >= 0 && listed_.type != DT_UNKNOWN) {
         if ((listed_.type == DT_DIR) != folders) return false;
         const OpenFolder folder{listed_.folderFd, listed_.folderMount, listed_.folderInTemp};
-        return folders ? removeFolder(folder, name, rules) : removeOther(folder, name, rules);
+        if (folders) return removeFolder(folder, name, rules);
+        return listed_.known != nullptr ? removeStated(folder, name, *listed_.known, rules)
+                                        : removeOther(folder, name, rules);
     }
     if (parent_.fd < 0 || parent_.path != folderPath) {
         forgetParent();
@@ -541,9 +606,8 @@ bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,
     const OpenFolder folder{parent_.fd, parent_.mount, parent_.inTemp};
     struct stat item {};
     if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    const unsigned char type = typeOf(item.st_mode);
-    if ((type == DT_DIR) != folders) return false;
-    return folders ? removeFolder(folder, name, rules) : removeOther(folder, name, rules);
+    if (S_ISDIR(item.st_mode) != folders) return false;
+    return folders ? removeFolder(folder, name, rules) : removeStated(folder, name, item, rules);
 }
 
 bool LinuxFileSystem::isTemporary(std::string_view folderPath, const FolderIdentity& facts) const {
@@ -570,7 +634,7 @@ bool LinuxFileSystem::removeAt(const HeldFolder& folder, const char* name, bool 
     if (fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     const OpenFolder parent{folder.fd, folder.mount, false};
     return S_ISDIR(item.st_mode) ? removeFolder(parent, name, rules(force))
-                                 : removeOther(parent, name, rules(force));
+                                 : removeStated(parent, name, item, rules(force));
 }
 
 bool LinuxFileSystem::emptyAt(const HeldFolder& folder, bool force) {

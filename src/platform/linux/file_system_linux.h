@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/linux/stat_ahead.h"
 #include "platform/tally_counter.h"
 
 namespace smetko {
@@ -44,6 +45,7 @@ struct FolderIdentity {
 struct ListedItem {
     std::string path;
     unsigned char type = 0;  // DT_* of the listing, 0 when unknown
+    const struct stat* known = nullptr;  // what fstatat said of it, while it is being handed out
     int folderFd = -1;
     std::uint64_t folderMount = 0;
     bool folderInTemp = false;
@@ -59,6 +61,7 @@ struct Rules {
     dev_t tempDevice;
     ino_t tempInode;
     TallyCounter count;
+    StatAhead* ahead;  // reads the facts of a folder's files ahead; none to read each in turn
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {
@@ -140,6 +143,7 @@ class LinuxFileSystem final : public FileSystem {
     };
     OpenParent parent_;
     ListedItem listed_;
+    StatAhead ahead_;
 };
 
 }  // namespace smetko

@@ -1,0 +1,127 @@
+#include "platform/linux/stat_ahead.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/linux/unique_fd.h"
+
+namespace smetko {
+namespace {
+
+// Below this many items, waking the helper costs more than the fstatat calls it would take over.
+constexpr std::size_t kWorthHelp = 8;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+StatAhead::~StatAhead() {
+    if (!helper_.joinable()) return;
+    stopping_.store(true, std::memory_order_relaxed);
+    batch_.fetch_add(1, std::memory_order_release);
+    batch_.notify_one();
+    helper_.join();
+}
+
+void StatAhead::add(const char* name) {
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    text_.append(name).push_back('\0');
+}
+
+bool StatAhead::startHelper() {
+    if (helper_.joinable()) return true;
+    if (helperTried_) return false;
+    helperTried_ = true;
+    if (std::thread::hardware_concurrency() < 2) return false;
+    try {
+        helper_ = std::thread([this] { help(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void StatAhead::look(int folderFd, std::size_t item) {
+    errors_[item] =
+        fstatat(folderFd, names_[item], &facts_[item], AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+void StatAhead::help() {
+    std::uint32_t seen = 0;
+    for (;;) {
+        batch_.wait(seen, std::memory_order_acquire);
+        seen = batch_.load(std::memory_order_acquire);
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        // A handle of its own to the same folder ("." of the caller's): a handle both threads
+        // used would have its count raised and lowered by every call of each, from two
+        // processors, which costs the deleting thread more than the fstatat saves it.
+        const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const int folderFd = own ? own.get() : folderFd_;
+        for (std::size_t item = 0; item < count_; ++item) {
+            std::uint8_t open = kOpen;
+            if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
+                continue;  // the caller got there first
+            }
+            look(folderFd, item);
+            states_[item].store(kReady, std::memory_order_release);
+        }
+        done_.store(seen, std::memory_order_release);
+        done_.notify_one();
+    }
+}
+
+void StatAhead::run(int folderFd, const Each& each) {
+    if (starts_.empty()) return;
+    running_ = true;
+    folderFd_ = folderFd;
+    count_ = starts_.size();
+    names_.clear();
+    for (const std::uint32_t start : starts_) names_.push_back(text_.data() + start);
+    for (std::size_t item = 0; item < count_; ++item) {
+        states_[item].store(kOpen, std::memory_order_relaxed);
+    }
+    const bool helped = count_ >= kWorthHelp && startHelper();
+    std::uint32_t batch = 0;
+    if (helped) {
+        batch = batch_.fetch_add(1, std::memory_order_release) + 1;
+        batch_.notify_one();
+    }
+    for (std::size_t item = 0; item < count_; ++item) {
+        std::uint8_t open = kOpen;
+        if (!helped ||
+            states_[item].compare_exchange_strong(open, kCaller, std::memory_order_acquire)) {
+            look(folderFd, item);
+        } else {
+            // The helper has it in hand: one fstatat away.
+            for (unsigned spins = 0; states_[item].load(std::memory_order_acquire) != kReady;
+                 ++spins) {
+                if (spins < 1000) {
+                    pause();
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        }
+        each(names_[item], errors_[item] == 0 ? &facts_[item] : nullptr, errors_[item]);
+    }
+    if (helped) {
+        // The helper reads the batch until it says it is done with it.
+        for (std::uint32_t done = done_.load(std::memory_order_acquire); done != batch;
+             done = done_.load(std::memory_order_acquire)) {
+            done_.wait(done, std::memory_order_acquire);
+        }
+    }
+    text_.clear();
+    starts_.clear();
+    names_.clear();
+    count_ = 0;
+    running_ = false;
+}
+
+}  // namespace smetko

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace smetko {
+
+// What fstatat says of the items of one folder, read on a thread of its own ahead of the thread
+// that deletes them. A deletion needs the item's facts (owner, kind, inode, size) first; with
+// them read ahead, the deleting thread is left with the unlinkat alone.
+//
+// The names of a folder's items are gathered (at most kMost), then `run` goes through them in
+// their order. An item the helper has not reached yet is read on the calling thread, so that the
+// helper never holds a deletion up; with one processor there is no helper and every item is read
+// there. Nothing is ever decided from what the helper read without the same rules as before: it
+// only moves the fstatat earlier, as a listing moves the names earlier.
+//
+// One gathering at a time: `run` must not be called again from its own callback, and nothing may
+// be added meanwhile (see `free`).
+class StatAhead {
+  public:
+    static constexpr std::size_t kMost = 256;
+
+    StatAhead() = default;
+    ~StatAhead();
+    StatAhead(const StatAhead&) = delete;
+    StatAhead& operator=(const StatAhead&) = delete;
+
+    // Nothing gathered and not running: a caller may gather.
+    bool free() const { return !running_ && starts_.empty(); }
+    bool full() const { return starts_.size() == kMost; }
+    void add(const char* name);
+
+    // Calls `each` with every gathered name, in order, and its facts, or nullptr and the errno
+    // of fstatat (AT_SYMLINK_NOFOLLOW) relative to `folderFd`. Empties the gathering.
+    using Each = std::function<void(const char* name, const struct stat* item, int error)>;
+    void run(int folderFd, const Each& each);
+
+  private:
+    enum : std::uint8_t { kOpen, kHelper, kCaller, kReady };
+
+    bool startHelper();
+    void help();
+    void look(int folderFd, std::size_t item);
+
+    std::string text_;                  // the gathered names, each ending in NUL
+    std::vector<std::uint32_t> starts_; // where each begins in text_
+    std::vector<const char*> names_;
+    std::array<struct stat, kMost> facts_{};
+    std::array<int, kMost> errors_{};
+    std::array<std::atomic<std::uint8_t>, kMost> states_{};
+    int folderFd_ = -1;
+    std::size_t count_ = 0;
+    bool running_ = false;
+
+    // Handed to the helper by raising `batch_`; the helper sets `done_` to it once it no longer
+    // touches the batch.
+    std::atomic<std::uint32_t> batch_{0};
+    std::atomic<std::uint32_t> done_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread helper_;
+    bool helperTried_ = false;
+};
+
+}  // namespace smetko

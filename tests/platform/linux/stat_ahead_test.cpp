@@ -1,0 +1,57 @@
+#include "platform/linux/stat_ahead.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/linux/unique_fd.h"
+#include "support/sandbox.h"
+#include "support/tree.h"
+
+namespace smetko {
+namespace {
+
+// Every name comes back once, in its order, with its own item's facts or the error of its own
+// look: through gatherings of every size, full ones (read ahead by the helper) and small ones.
+TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
+    test::Sandbox sandbox;
+    std::vector<std::string> names;
+    for (int n = 0; n < 700; ++n) {
+        names.push_back("f" + std::to_string(n));
+        // every seventh name is missing; each file's size tells which it is
+        if (n % 7 != 3) test::writeFile(sandbox.path("t/" + names.back()), std::string(n, 'x'));
+    }
+    const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
+    StatAhead ahead;
+    for (const std::size_t gathering : {StatAhead::kMost, std::size_t{3}, std::size_t{100}}) {
+        std::size_t next = 0;
+        while (next < names.size()) {
+            ASSERT_TRUE(ahead.free());
+            const std::size_t first = next;
+            while (next < names.size() && next - first < gathering && !ahead.full()) {
+                ahead.add(names[next++].c_str());
+            }
+            std::size_t expected = first;
+            ahead.run(folder.get(), [&](const char* name, const struct stat* item, int error) {
+                ASSERT_EQ(name, names[expected]);
+                if (expected % 7 == 3) {
+                    EXPECT_EQ(item, nullptr) << name;
+                    EXPECT_EQ(error, ENOENT) << name;
+                } else {
+                    ASSERT_NE(item, nullptr) << name;
+                    EXPECT_EQ(item->st_size, static_cast<off_t>(expected)) << name;
+                }
+                ++expected;
+            });
+            EXPECT_EQ(expected, next);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace smetko
