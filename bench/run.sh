@@ -4,8 +4,8 @@
 # and for files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the
 # temporary and chosen folder steps; sweep: the cache step; bins: the trash step), prints the
 # median ratio of wall and processor time to rm -rf and the peak memory of both; then the system
-# calls per deleted entry (strace -c -f, a tree of 100 folders of 100 empty files), and peak
-# memory against the number of files.
+# calls per deleted entry (strace -f, a tree of 100 folders of 100 empty files: all threads and
+# the deleting thread alone), and peak memory against the number of files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
@@ -88,25 +88,29 @@ for size in 0 "$bytes"; do
     done
 done
 
-echo "system calls per deleted entry (strace -c -f, 100 folders x 100 empty files):"
-syscalls() {  # total calls of a command, from strace's summary
-    strace -f -c -o "$sandbox/strace.txt" "$@" >/dev/null 2>&1
-    awk '$NF == "total" { print $(NF - 2) }' "$sandbox/strace.txt"
+echo "system calls per deleted entry (strace -f, 100 folders x 100 empty files; all threads, and"
+echo "the deleting thread alone):"
+syscalls() {  # calls of all threads of a command, and of its first thread, from strace's traces
+    rm -f "$sandbox"/trace.*
+    strace -f -ff -o "$sandbox/trace" "$@" >/dev/null 2>&1
+    local first
+    first="$(grep -l '^execve(' "$sandbox"/trace.* | head -n 1)"
+    echo "$(cat "$sandbox"/trace.* | grep -cv '^+++\|^---') $(grep -cv '^+++\|^---' "$first")"
 }
 for command in empty sweep bins rm; do
     if [ "$command" = rm ]; then
         make_tree "$trees/rm" 100 100 0
         entries=$(find "$trees/rm" -mindepth 1 | wc -l)
-        calls=$(syscalls rm -rf "$trees/rm")
+        read -r calls deleting < <(syscalls rm -rf "$trees/rm")
     else
         make_tree "$(target "$command")" 100 100 0
         entries=$(find "$(target "$command")" -mindepth 1 | wc -l)
         [ "$command" = bins ] && entries=$((entries - 2))  # files/ and info/ stay
-        calls=$(syscalls "$build/smetko-bench" "$command" "$(target "$command")")
+        read -r calls deleting < <(syscalls "$build/smetko-bench" "$command" "$(target "$command")")
         rm -rf "$(target "$command")"
     fi
-    printf '  %-6s %s calls for %s entries: %s per entry\n' "$command" "$calls" "$entries" \
-        "$(ratio "$calls" "$entries")"
+    printf '  %-6s %s calls for %s entries: %s per entry; deleting thread %s per entry\n' "$command" \
+        "$calls" "$entries" "$(ratio "$calls" "$entries")" "$(ratio "$deleting" "$entries")"
 done
 
 echo "peak memory against files deleted (empty):"
