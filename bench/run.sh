@@ -16,13 +16,13 @@ build="${SMETKO_BENCH_BUILD:-$here/../build/linux/bench}"
 rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 [ -x "$build/smetko-bench" ] || { echo "build first: make build-linux" >&2; exit 1; }
 
+# shellcheck source=scripts/sandbox.sh
+. "$here/../scripts/sandbox.sh"
 sandbox="$(mktemp -d "$here/../build/linux/bench-sandbox.XXXXXX")"
 trap 'rm -rf "$sandbox"' EXIT
-mkdir -p "$sandbox"/{home/.config,home/.local/share,home/.cache,run,tmp,trees}
-chmod 700 "$sandbox/run"
-export SMETKO_BENCH_SANDBOX="$sandbox" HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/home/.config"
-export XDG_DATA_HOME="$sandbox/home/.local/share" XDG_CACHE_HOME="$sandbox/home/.cache"
-export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp"
+sandbox_enter "$sandbox"
+mkdir -p "$sandbox/trees"
+export SMETKO_BENCH_SANDBOX="$sandbox"
 trees="$sandbox/trees"
 trash="$XDG_DATA_HOME/Trash"
 

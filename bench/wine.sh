@@ -13,29 +13,26 @@ here="$(cd "$(dirname "$0")" && pwd)"
 exe="$here/../build/windows/bench/smetko-bench.exe"
 make_tree="$here/../build/linux/bench/smetko-make-tree"
 rounds="${1:-5}" folders="${2:-200}" files="${3:-100}"
-[ -f "$exe" ] && [ -x "$make_tree" ] || { echo "build first: make build-linux build-windows" >&2; exit 1; }
+if [ ! -f "$exe" ] || [ ! -x "$make_tree" ]; then
+    echo "build first: make build-linux build-windows" >&2
+    exit 1
+fi
 
+# shellcheck source=scripts/sandbox.sh
+. "$here/../scripts/sandbox.sh"
 sandbox="$(mktemp -d "$here/../build/windows/bench-sandbox.XXXXXX")"
-mkdir -p "$sandbox"/{home/.config,home/.local/share,home/.cache,run,tmp,wineprefix,trees}
-chmod 700 "$sandbox/run"
-export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/home/.config"
-export XDG_DATA_HOME="$sandbox/home/.local/share" XDG_CACHE_HOME="$sandbox/home/.cache"
-export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp"
-export WINEPREFIX="$sandbox/wineprefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 finish() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$sandbox"
 }
 trap finish EXIT
-
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
-rm -f "$WINEPREFIX/dosdevices/z:"
+sandbox_enter "$sandbox"
+mkdir -p "$sandbox/trees"
+sandbox_wine "$sandbox"
 ln -sfn "$sandbox/trees" "$WINEPREFIX/dosdevices/b:"
 mkdir -p "$WINEPREFIX/drive_c/bench"
 cp "$exe" "$WINEPREFIX/drive_c/bench/"
-export SMETKO_BENCH_SANDBOX='B:\'
+export SMETKO_BENCH_SANDBOX="B:\\"
 bench() { wine 'C:\bench\smetko-bench.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

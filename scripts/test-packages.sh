@@ -5,6 +5,8 @@
 #   scripts/test-packages.sh VERSION
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/sandbox.sh
+. scripts/sandbox.sh
 version="${1:?usage: scripts/test-packages.sh VERSION}"  # the project's, as make gives it
 packages="$PWD/build/packages"
 deb="$packages/smetko_${version}-1_amd64.deb"
@@ -48,12 +50,8 @@ appstreamcli validate --no-net "$installed/usr/share/metainfo/$id.metainfo.xml" 
 [ -f "$installed/usr/bin/../share/smetko/help/index.html" ] || fail "no help beside the program"
 
 # The unpacked program runs a profile and ends by itself, in a sandbox of its own.
-mkdir -p "$work"/sandbox/{home/.config,home/.local/share,home/.cache,run,tmp}
-chmod 700 "$work/sandbox/run"
-if ! env HOME="$work/sandbox/home" XDG_CONFIG_HOME="$work/sandbox/home/.config" \
-        XDG_DATA_HOME="$work/sandbox/home/.local/share" XDG_CACHE_HOME="$work/sandbox/home/.cache" \
-        XDG_RUNTIME_DIR="$work/sandbox/run" TMPDIR="$work/sandbox/tmp" QT_QPA_PLATFORM=offscreen \
-        timeout 30 "$installed/usr/bin/smetko" /u1; then
+if ! (sandbox_enter "$work/sandbox" &&
+        QT_QPA_PLATFORM=offscreen timeout 30 "$installed/usr/bin/smetko" /u1); then
     fail "the unpacked program did not end by itself"
 fi
 

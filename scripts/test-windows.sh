@@ -17,23 +17,15 @@ if [ -d "$sandbox" ]; then
     chmod -R u+rwX "$sandbox" 2>/dev/null || true
     rm -rf "$sandbox"
 fi
-mkdir -p "$sandbox"/{home/.config,home/.local/share,home/.cache,run,tmp,wineprefix}
-chmod 700 "$sandbox/run"
-
-export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/home/.config"
-export XDG_DATA_HOME="$sandbox/home/.local/share" XDG_CACHE_HOME="$sandbox/home/.cache"
-export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp" SMETKO_SANDBOX="$sandbox"
-export WINEPREFIX="$sandbox/wineprefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=scripts/sandbox.sh
+. "$(dirname "$0")/sandbox.sh"
+sandbox_enter "$sandbox"
+export SMETKO_SANDBOX="$sandbox"
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-
-# Server and prefix first, detached from ctest's pipes (else every test waits for them).
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >"$sandbox/wineboot.log" 2>&1
+sandbox_wine "$sandbox"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-rm -f "$WINEPREFIX/dosdevices/z:"
 
 # The web link's handler: winebrowser runs this script, which notes the address it was given.
 cat >"$sandbox/browser.sh" <<'SCRIPT'

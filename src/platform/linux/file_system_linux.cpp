@@ -231,11 +231,11 @@ bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules)
 // once those items are dealt with, so that its own listing can be read ahead the same way.
 bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
     bool allGone = true;
-    const auto removeItem = [&folder, &rules, &allGone](const char* name, const struct stat* item,
-                                                        int error) {
+    const StatAhead::Each removeItem = [&folder, &rules, &allGone](
+                                           const char* name, const struct stat* item, int error) {
         allGone = removeListed(folder, name, item, error, rules) && allGone;
     };
-    StatAhead* const ahead = rules.ahead != nullptr && rules.ahead->free() ? rules.ahead : nullptr;
+    StatAhead* const ahead = rules.ahead.free() ? &rules.ahead : nullptr;
     const auto removeGathered = [ahead, &folder, &removeItem]() {
         if (ahead != nullptr) ahead->run(folder.fd, removeItem);
     };
@@ -245,8 +245,7 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
             removeGathered();
             allGone = removeFolder(folder, entry->d_name, rules) && allGone;
         } else if (entry->d_type != DT_UNKNOWN && ahead != nullptr) {
-            ahead->add(entry->d_name);
-            if (ahead->full()) removeGathered();
+            ahead->gather(folder.fd, entry->d_name, removeItem);
         } else {
             // With no type from the listing (some file systems give none), the one fstatat
             // says what it is.
@@ -327,7 +326,7 @@ class LinuxFolder final : public Folder {
     // `parent`: the folder this one was listed in, open while this one is in use; none for the
     // folder a walk starts from.
     LinuxFolder(UniqueDir listing, std::string path, std::uint64_t mount, bool inTemp,
-                ListedItem& listed, StatAhead* ahead, const LinuxFolder* parent = nullptr)
+                ListedItem& listed, StatAhead& ahead, const LinuxFolder* parent = nullptr)
         : listing_(std::move(listing)),
           path_(std::move(path)),
           mount_(mount),
@@ -366,19 +365,18 @@ class LinuxFolder final : public Folder {
     void Files(const std::function<void(const std::string&)>& each) override {
         rewinddir(listing_.get());
         // Each file is handed out with its facts, read ahead, which its deletion then uses.
-        const auto hand = [this, &each](const char* name, const struct stat* item, int) {
+        const StatAhead::Each hand = [this, &each](const char* name, const struct stat* item, int) {
             if (item == nullptr || S_ISDIR(item->st_mode)) return;
             note(name, typeOf(item->st_mode));
             listed_.known = item;
             each(listed_.path);
             listed_.known = nullptr;
         };
-        StatAhead* const ahead = ahead_ != nullptr && ahead_->free() ? ahead_ : nullptr;
+        StatAhead* const ahead = ahead_.free() ? &ahead_ : nullptr;
         while (const dirent* entry = readdir(listing_.get())) {
             if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR) continue;
             if (ahead != nullptr && entry->d_type != DT_UNKNOWN) {
-                ahead->add(entry->d_name);
-                if (ahead->full()) ahead->run(listing_.fd(), hand);
+                ahead->gather(listing_.fd(), entry->d_name, hand);
                 continue;
             }
             struct stat item {};
@@ -421,7 +419,7 @@ class LinuxFolder final : public Folder {
     std::uint64_t mount_;
     bool inTemp_;
     ListedItem& listed_;
-    StatAhead* ahead_;
+    StatAhead& ahead_;
     const LinuxFolder* parent_;
 };
 
@@ -479,7 +477,7 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
 }
 
 Rules LinuxFileSystem::rules(bool force) {
-    return {inUse_, uid_, force, tempDevice_, tempInode_, {&tally_, true, leftInside_}, &ahead_};
+    return {inUse_, uid_, force, tempDevice_, tempInode_, {&tally_, true, leftInside_}, ahead_};
 }
 
 LinuxFileSystem::~LinuxFileSystem() {
@@ -517,7 +515,7 @@ std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
     listed_.tempInode = tempInode_;
     const bool inTemp = isTemporary(clean, facts);
     return std::make_unique<LinuxFolder>(std::move(listing), clean, facts.mount, inTemp, listed_,
-                                         &ahead_);
+                                         ahead_);
 }
 
 bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
@@ -546,8 +544,8 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     bool any = false;
     bool allGone = true;
     // Files: their facts read ahead, as when a folder is emptied.
-    const auto removeFile = [&folder, &rules, &any, &allGone](const char* name,
-                                                              const struct stat* item, int error) {
+    const StatAhead::Each removeFile = [&folder, &rules, &any, &allGone](
+                                           const char* name, const struct stat* item, int error) {
         if (item != nullptr && S_ISDIR(item->st_mode)) return;  // a folder now: not one to match
         if (item == nullptr && error == ENOENT) return;
         any = true;
@@ -558,9 +556,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
         if (ahead != nullptr && type != DT_UNKNOWN) {
-            if (type == DT_DIR) continue;
-            ahead->add(entry->d_name);
-            if (ahead->full()) ahead->run(folder.fd, removeFile);
+            if (type != DT_DIR) ahead->gather(folder.fd, entry->d_name, removeFile);
             continue;
         }
         if (type == DT_UNKNOWN) {

@@ -61,7 +61,7 @@ struct Rules {
     dev_t tempDevice;
     ino_t tempInode;
     TallyCounter count;
-    StatAhead* ahead;  // reads the facts of a folder's files ahead; none to read each in turn
+    StatAhead& ahead;  // reads the facts of a folder's files ahead
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {

@@ -34,6 +34,11 @@ void StatAhead::add(const char* name) {
     text_.append(name).push_back('\0');
 }
 
+void StatAhead::gather(int folderFd, const char* name, const Each& each) {
+    add(name);
+    if (full()) run(folderFd, each);
+}
+
 bool StatAhead::startHelper() {
     if (helper_.joinable()) return true;
     if (helperTried_) return false;
@@ -47,9 +52,13 @@ bool StatAhead::startHelper() {
     return true;
 }
 
+const char* StatAhead::name(std::size_t item) const {
+    return text_.data() + starts_[item];
+}
+
 void StatAhead::look(int folderFd, std::size_t item) {
     errors_[item] =
-        fstatat(folderFd, names_[item], &facts_[item], AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        fstatat(folderFd, name(item), &facts_[item], AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 void StatAhead::help() {
@@ -63,7 +72,7 @@ void StatAhead::help() {
         // processors, which costs the deleting thread more than the fstatat saves it.
         const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const int folderFd = own ? own.get() : folderFd_;
-        for (std::size_t item = 0; item < count_; ++item) {
+        for (std::size_t item = 0; item < starts_.size(); ++item) {
             std::uint8_t open = kOpen;
             if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
                 continue;  // the caller got there first
@@ -80,19 +89,17 @@ void StatAhead::run(int folderFd, const Each& each) {
     if (starts_.empty()) return;
     running_ = true;
     folderFd_ = folderFd;
-    count_ = starts_.size();
-    names_.clear();
-    for (const std::uint32_t start : starts_) names_.push_back(text_.data() + start);
-    for (std::size_t item = 0; item < count_; ++item) {
+    const std::size_t count = starts_.size();
+    for (std::size_t item = 0; item < count; ++item) {
         states_[item].store(kOpen, std::memory_order_relaxed);
     }
-    const bool helped = count_ >= kWorthHelp && startHelper();
+    const bool helped = count >= kWorthHelp && startHelper();
     std::uint32_t batch = 0;
     if (helped) {
         batch = batch_.fetch_add(1, std::memory_order_release) + 1;
         batch_.notify_one();
     }
-    for (std::size_t item = 0; item < count_; ++item) {
+    for (std::size_t item = 0; item < count; ++item) {
         std::uint8_t open = kOpen;
         if (!helped ||
             states_[item].compare_exchange_strong(open, kCaller, std::memory_order_acquire)) {
@@ -108,19 +115,12 @@ void StatAhead::run(int folderFd, const Each& each) {
                 }
             }
         }
-        each(names_[item], errors_[item] == 0 ? &facts_[item] : nullptr, errors_[item]);
+        each(name(item), errors_[item] == 0 ? &facts_[item] : nullptr, errors_[item]);
     }
-    if (helped) {
-        // The helper reads the batch until it says it is done with it.
-        for (std::uint32_t done = done_.load(std::memory_order_acquire); done != batch;
-             done = done_.load(std::memory_order_acquire)) {
-            done_.wait(done, std::memory_order_acquire);
-        }
-    }
+    // The helper reads the batch until it says it is done with it, the only change of `done_`.
+    if (helped) done_.wait(batch - 1, std::memory_order_acquire);
     text_.clear();
     starts_.clear();
-    names_.clear();
-    count_ = 0;
     running_ = false;
 }
 

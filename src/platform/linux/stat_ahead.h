@@ -24,7 +24,7 @@ namespace smetko {
 // only moves the fstatat earlier, as a listing moves the names earlier.
 //
 // One gathering at a time: `run` must not be called again from its own callback, and nothing may
-// be added meanwhile (see `free`).
+// be added meanwhile (see `free`). Its owner's walks gather only while it is free.
 class StatAhead {
   public:
     static constexpr std::size_t kMost = 256;
@@ -43,22 +43,23 @@ class StatAhead {
     // of fstatat (AT_SYMLINK_NOFOLLOW) relative to `folderFd`. Empties the gathering.
     using Each = std::function<void(const char* name, const struct stat* item, int error)>;
     void run(int folderFd, const Each& each);
+    // Gathers one more name, and runs the gathering once it is full.
+    void gather(int folderFd, const char* name, const Each& each);
 
   private:
     enum : std::uint8_t { kOpen, kHelper, kCaller, kReady };
 
+    const char* name(std::size_t item) const;
     bool startHelper();
     void help();
     void look(int folderFd, std::size_t item);
 
-    std::string text_;                  // the gathered names, each ending in NUL
-    std::vector<std::uint32_t> starts_; // where each begins in text_
-    std::vector<const char*> names_;
+    std::string text_;                   // the gathered names, each ending in NUL
+    std::vector<std::uint32_t> starts_;  // where each begins in text_
     std::array<struct stat, kMost> facts_{};
     std::array<int, kMost> errors_{};
     std::array<std::atomic<std::uint8_t>, kMost> states_{};
     int folderFd_ = -1;
-    std::size_t count_ = 0;
     bool running_ = false;
 
     // Handed to the helper by raising `batch_`; the helper sets `done_` to it once it no longer
