@@ -4,7 +4,7 @@
 // Prints the seconds the deletion (or the command, to its end) took, and the items the engine
 // removed. Refuses unless SMETKO_BENCH_SANDBOX names a drive or folder holding FOLDER; the script
 // that runs it keeps everything else of the machine off the prefix's drives.
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -13,6 +13,7 @@
 #include "cleaning/cleaning_steps.h"
 #include "platform/platform.h"
 #include "platform/win32/utf.h"
+#include "support/shell_win32.h"
 
 namespace {
 
@@ -37,22 +38,15 @@ bool inside(const std::wstring& path, std::wstring sandbox) {
            _wcsnicmp(path.c_str(), sandbox.c_str(), sandbox.size()) == 0;
 }
 
-// Runs a command line to its end; its seconds, or a negative number when it did not run.
-double timed(std::wstring command) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
+// Runs cmd.exe with the argument text to its end; the seconds it took.
+double timedCmd(const std::wstring& arguments) {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring cmd = std::wstring(system, length < MAX_PATH ? length : 0) + L"\\cmd.exe";
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &process)) {
-        return -1;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    const double seconds = secondsSince(start);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return seconds;
+    if (smetko::test::runAndWait(cmd, arguments, 24 * 3600) < 0) return -1;
+    return secondsSince(start);
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ double timed(std::wstring command) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc >= 2 ? argv[1] : L"";
     if (mode == L"cmd" && argc == 2) {
-        std::printf("%.4f\n", timed(L"cmd.exe /c rem"));
+        std::printf("%.4f\n", timedCmd(L"/c rem"));
         return 0;
     }
     if ((mode != L"empty" && mode != L"rd") || argc != 3) {
@@ -75,7 +69,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     if (mode == L"rd") {
-        std::printf("%.4f\n", timed(L"cmd.exe /c rd /s /q \"" + folder + L"\""));
+        std::printf("%.4f\n", timedCmd(L"/c rd /s /q \"" + folder + L"\""));
         return 0;
     }
     auto fileSystem = smetko::platform::createFileSystem();
