@@ -4,8 +4,8 @@
 # and for files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the
 # temporary and chosen folder steps; sweep: the cache step; bins: the trash step), prints the
 # median ratio of wall and processor time to rm -rf and the peak memory of both; then the system
-# calls per deleted entry (strace -f, a tree of 100 folders of 100 empty files: all threads and
-# the deleting thread alone), and peak memory against the number of files.
+# calls per deleted entry (strace -f, a tree of 100 folders of 100 empty files: all threads, and
+# the same without fstatat), and peak memory against the number of files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
@@ -89,28 +89,28 @@ for size in 0 "$bytes"; do
 done
 
 echo "system calls per deleted entry (strace -f, 100 folders x 100 empty files; all threads, and"
-echo "the deleting thread alone):"
-syscalls() {  # calls of all threads of a command, and of its first thread, from strace's traces
+echo "without the fstatat of each item that the count of space freed reads):"
+syscalls() {  # calls of all threads of a command, and those but fstatat, from strace's traces
     rm -f "$sandbox"/trace.*
     strace -f -ff -o "$sandbox/trace" "$@" >/dev/null 2>&1
-    local first
-    first="$(grep -l '^execve(' "$sandbox"/trace.* | head -n 1)"
-    echo "$(cat "$sandbox"/trace.* | grep -cv '^+++\|^---') $(grep -cv '^+++\|^---' "$first")"
+    local calls
+    calls="$(cat "$sandbox"/trace.* | grep -v '^+++\|^---')"
+    echo "$(grep -c '' <<<"$calls") $(grep -cv '^newfstatat(' <<<"$calls")"
 }
 for command in empty sweep bins rm; do
     if [ "$command" = rm ]; then
         make_tree "$trees/rm" 100 100 0
         entries=$(find "$trees/rm" -mindepth 1 | wc -l)
-        read -r calls deleting < <(syscalls rm -rf "$trees/rm")
+        read -r calls unstated < <(syscalls rm -rf "$trees/rm")
     else
         make_tree "$(target "$command")" 100 100 0
         entries=$(find "$(target "$command")" -mindepth 1 | wc -l)
         [ "$command" = bins ] && entries=$((entries - 2))  # files/ and info/ stay
-        read -r calls deleting < <(syscalls "$build/smetko-bench" "$command" "$(target "$command")")
+        read -r calls unstated < <(syscalls "$build/smetko-bench" "$command" "$(target "$command")")
         rm -rf "$(target "$command")"
     fi
-    printf '  %-6s %s calls for %s entries: %s per entry; deleting thread %s per entry\n' "$command" \
-        "$calls" "$entries" "$(ratio "$calls" "$entries")" "$(ratio "$deleting" "$entries")"
+    printf '  %-6s %s calls for %s entries: %s per entry; %s without fstatat\n' "$command" \
+        "$calls" "$entries" "$(ratio "$calls" "$entries")" "$(ratio "$unstated" "$entries")"
 done
 
 echo "peak memory against files deleted (empty):"

@@ -46,7 +46,7 @@ std::string LinuxAutostart::execProgram(const std::string& programPath) {
     if (programPath.find_first_of(kReserved) == std::string::npos) {
         argument = programPath;
     } else {
-        argument = "\"";
+        argument += '"';
         for (const char c : programPath) {
             if (kEscapedInQuotes.find(c) != std::string_view::npos) argument += '\\';
             argument += c;

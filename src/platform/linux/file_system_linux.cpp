@@ -32,7 +32,13 @@ class UniqueDir {
         if (dir_ != nullptr) closedir(dir_);
     }
     UniqueDir(UniqueDir&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
-    UniqueDir& operator=(UniqueDir&&) = delete;
+    UniqueDir& operator=(UniqueDir&& other) noexcept {
+        if (this != &other) {
+            if (dir_ != nullptr) closedir(dir_);
+            dir_ = std::exchange(other.dir_, nullptr);
+        }
+        return *this;
+    }
     DIR* get() const { return dir_; }
     int fd() const { return dirfd(dir_); }
     explicit operator bool() const { return dir_ != nullptr; }
@@ -226,24 +232,132 @@ bool removeOther(const OpenFolder& parent, const char* name, const Rules& rules)
     return removeStated(parent, name, item, rules);
 }
 
+// A folder about to be emptied, opened without following a link and checked; never one that is
+// the root of another mount. Without a listing, the folder stays or went at once (`gone`).
+struct FolderToEmpty {
+    UniqueDir listing;
+    OpenFolder self{};
+    std::uint64_t bytes = 0;
+    bool busy = false;
+    bool gone = false;
+};
+
+FolderToEmpty enterFolder(const OpenFolder& parent, const char* name, const Rules& rules) {
+    FolderToEmpty folder;
+    UniqueFd fd(openat(parent.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const bool unreadable = !fd && errno == EACCES;
+    if (!fd && !unreadable) {
+        // Gone, or no longer a folder (a link put in its place): nothing of ours stays.
+        if (errno != ELOOP && errno != ENOTDIR) countRefusal(rules.count, errno);
+        return folder;
+    }
+    Facts facts;
+    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts)) {
+        countRefusal(rules.count, errno);
+        return folder;
+    }
+    if (!S_ISDIR(facts.mode)) return folder;
+    if (facts.mountRoot || facts.mount != parent.mount) return folder;
+    if (parent.ownerOnly && facts.owner != rules.uid) return folder;
+    if (!rules.force && (facts.mode & S_IWUSR) == 0) {
+        rules.count.left(&Tally::readOnly);
+        return folder;
+    }
+    folder.bytes = facts.bytes;
+    folder.busy = rules.inUse.holds(facts.device, facts.inode);
+    if (unreadable) {
+        // Its content cannot be listed; only an empty one can go.
+        if (folder.busy) {
+            rules.count.left(&Tally::inUse);
+            return folder;
+        }
+        folder.gone = unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules, true);
+        return folder;
+    }
+    const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
+    UniqueDir listing(fdopendir(fd.get()));
+    if (!listing) {
+        countRefusal(rules.count, errno);
+        return folder;
+    }
+    fd.release();
+    folder.self = {listing.fd(), facts.mount, parent.ownerOnly || inTemp};
+    folder.listing = std::move(listing);
+    return folder;
+}
+
+// The folder itself, once its content was dealt with (`emptied`: none of it stays).
+bool leaveFolder(const OpenFolder& parent, const char* name, const FolderToEmpty& folder,
+                 bool emptied, const Rules& rules) {
+    if (!emptied) return false;
+    if (folder.busy) {
+        rules.count.left(&Tally::inUse);
+        return false;
+    }
+    return unlinkCounted(parent.fd, name, AT_REMOVEDIR, folder.bytes, rules);
+}
+
+// A folder handed to the helper thread: emptied there, with a tally of its own, and removed on
+// the walk's thread once that is done.
+struct HandedFolder {
+    std::string name;
+    FolderToEmpty folder;
+    Tally tally;
+    bool emptied = false;
+};
+
 // Deletes every item in an open folder; true when it is empty afterwards. The facts of the items
 // between two folders of the listing are read ahead (see StatAhead); a folder is gone into only
-// once those items are dealt with, so that its own listing can be read ahead the same way.
+// once those items are dealt with, so that its own listing can be read ahead the same way. While
+// the helper thread is free, a folder of the listing is handed to it whole, and the walk goes on
+// with the next items here: the two threads never work in the same folder.
 bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
     bool allGone = true;
     const StatAhead::Each removeItem = [&folder, &rules, &allGone](
                                            const char* name, const struct stat* item, int error) {
         allGone = removeListed(folder, name, item, error, rules) && allGone;
     };
-    StatAhead* const ahead = rules.ahead.free() ? &rules.ahead : nullptr;
+    StatAhead* const ahead = rules.ahead != nullptr && rules.ahead->free() ? rules.ahead : nullptr;
     const auto removeGathered = [ahead, &folder, &removeItem]() {
         if (ahead != nullptr) ahead->run(folder.fd, removeItem);
+    };
+    std::optional<HandedFolder> handed;
+    const auto finishHanded = [&handed, &folder, &rules, &allGone]() {
+        if (!handed) return;
+        rules.helper->wait();
+        *rules.count.tally += handed->tally;
+        allGone =
+            leaveFolder(folder, handed->name.c_str(), handed->folder, handed->emptied, rules) &&
+            allGone;
+        handed.reset();
+    };
+    const auto removeSubfolder = [&](const char* name) {
+        removeGathered();
+        if (rules.helper == nullptr || !rules.helper->free()) {
+            allGone = removeFolder(folder, name, rules) && allGone;
+            return;
+        }
+        FolderToEmpty entered = enterFolder(folder, name, rules);
+        if (!entered.listing) {
+            allGone = entered.gone && allGone;
+            return;
+        }
+        finishHanded();  // done, since the helper is free
+        HandedFolder& job = handed.emplace(HandedFolder{name, std::move(entered), {}, false});
+        Rules inner = rules.inside();
+        inner.count.tally = &job.tally;
+        inner.helper = nullptr;
+        inner.ahead = nullptr;
+        if (!rules.helper->hand([&job, inner] {
+                job.emptied = removeContent(job.folder.self, job.folder.listing.get(), inner);
+            })) {
+            job.emptied = removeContent(job.folder.self, job.folder.listing.get(), inner);
+        }
     };
     while (const dirent* entry = readdir(listing)) {
         if (isDotOrDotDot(entry->d_name)) continue;
         if (entry->d_type == DT_DIR) {
-            removeGathered();
-            allGone = removeFolder(folder, entry->d_name, rules) && allGone;
+            removeSubfolder(entry->d_name);
         } else if (entry->d_type != DT_UNKNOWN && ahead != nullptr) {
             ahead->gather(folder.fd, entry->d_name, removeItem);
         } else {
@@ -253,62 +367,23 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
             const bool known = fstatat(folder.fd, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) == 0;
             const int error = errno;
             if (known && S_ISDIR(item.st_mode)) {
-                removeGathered();
-                allGone = removeFolder(folder, entry->d_name, rules) && allGone;
+                removeSubfolder(entry->d_name);
             } else {
                 removeItem(entry->d_name, known ? &item : nullptr, error);
             }
         }
     }
     removeGathered();
+    finishHanded();
     return allGone;
 }
 
-// A real folder and all its content. Opened without following a link; never entered when it is
-// the root of another mount.
+// A real folder and all its content.
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules) {
-    UniqueFd fd(openat(parent.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const bool unreadable = !fd && errno == EACCES;
-    if (!fd && !unreadable) {
-        // Gone, or no longer a folder (a link put in its place): nothing of ours stays.
-        if (errno != ELOOP && errno != ENOTDIR) countRefusal(rules.count, errno);
-        return false;
-    }
-    Facts facts;
-    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts)) {
-        countRefusal(rules.count, errno);
-        return false;
-    }
-    if (!S_ISDIR(facts.mode)) return false;
-    if (facts.mountRoot || facts.mount != parent.mount) return false;
-    if (parent.ownerOnly && facts.owner != rules.uid) return false;
-    if (!rules.force && (facts.mode & S_IWUSR) == 0) {
-        rules.count.left(&Tally::readOnly);
-        return false;
-    }
-    const bool busy = rules.inUse.holds(facts.device, facts.inode);
-    if (unreadable) {
-        // Its content cannot be listed; only an empty one can go.
-        if (busy) {
-            rules.count.left(&Tally::inUse);
-            return false;
-        }
-        return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules, true);
-    }
-    const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
-    UniqueDir listing(fdopendir(fd.get()));
-    if (!listing) {
-        countRefusal(rules.count, errno);
-        return false;
-    }
-    fd.release();
-    const OpenFolder self{listing.fd(), facts.mount, parent.ownerOnly || inTemp};
-    if (!removeContent(self, listing.get(), rules.inside())) return false;
-    if (busy) {
-        rules.count.left(&Tally::inUse);
-        return false;
-    }
-    return unlinkCounted(parent.fd, name, AT_REMOVEDIR, facts.bytes, rules);
+    const FolderToEmpty folder = enterFolder(parent, name, rules);
+    if (!folder.listing) return folder.gone;
+    const bool emptied = removeContent(folder.self, folder.listing.get(), rules.inside());
+    return leaveFolder(parent, name, folder, emptied, rules);
 }
 
 // Splits an absolute path into its folder and last name (which keeps the path's terminating
@@ -477,7 +552,8 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
 }
 
 Rules LinuxFileSystem::rules(bool force) {
-    return {inUse_, uid_, force, tempDevice_, tempInode_, {&tally_, true, leftInside_}, ahead_};
+    return {inUse_,   uid_,   force, tempDevice_, tempInode_, {&tally_, true, leftInside_},
+            &helper_, &ahead_};
 }
 
 LinuxFileSystem::~LinuxFileSystem() {

@@ -44,7 +44,7 @@ struct FolderIdentity {
 // folder's path again.
 struct ListedItem {
     std::string path;
-    unsigned char type = 0;  // DT_* of the listing, 0 when unknown
+    unsigned char type = 0;              // DT_* of the listing, 0 when unknown
     const struct stat* known = nullptr;  // what fstatat said of it, while it is being handed out
     int folderFd = -1;
     std::uint64_t folderMount = 0;
@@ -61,7 +61,10 @@ struct Rules {
     dev_t tempDevice;
     ino_t tempInode;
     TallyCounter count;
-    StatAhead& ahead;  // reads the facts of a folder's files ahead
+    // The walk's second thread, which empties a folder while this one goes on with the next, and
+    // what reads a folder's files' facts ahead on it; none on that thread itself.
+    HelperThread* helper;
+    StatAhead* ahead;
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {
@@ -143,7 +146,8 @@ class LinuxFileSystem final : public FileSystem {
     };
     OpenParent parent_;
     ListedItem listed_;
-    StatAhead ahead_;
+    HelperThread helper_;
+    StatAhead ahead_{helper_};
 };
 
 }  // namespace smetko

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <system_error>
+#include <thread>
 
 #include "platform/linux/unique_fd.h"
 
@@ -21,14 +21,6 @@ void pause() {
 
 }  // namespace
 
-StatAhead::~StatAhead() {
-    if (!helper_.joinable()) return;
-    stopping_.store(true, std::memory_order_relaxed);
-    batch_.fetch_add(1, std::memory_order_release);
-    batch_.notify_one();
-    helper_.join();
-}
-
 void StatAhead::add(const char* name) {
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.append(name).push_back('\0');
@@ -37,19 +29,6 @@ void StatAhead::add(const char* name) {
 void StatAhead::gather(int folderFd, const char* name, const Each& each) {
     add(name);
     if (full()) run(folderFd, each);
-}
-
-bool StatAhead::startHelper() {
-    if (helper_.joinable()) return true;
-    if (helperTried_) return false;
-    helperTried_ = true;
-    if (std::thread::hardware_concurrency() < 2) return false;
-    try {
-        helper_ = std::thread([this] { help(); });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
 }
 
 const char* StatAhead::name(std::size_t item) const {
@@ -62,26 +41,18 @@ void StatAhead::look(int folderFd, std::size_t item) {
 }
 
 void StatAhead::help() {
-    std::uint32_t seen = 0;
-    for (;;) {
-        batch_.wait(seen, std::memory_order_acquire);
-        seen = batch_.load(std::memory_order_acquire);
-        if (stopping_.load(std::memory_order_relaxed)) return;
-        // A handle of its own to the same folder ("." of the caller's): a handle both threads
-        // used would have its count raised and lowered by every call of each, from two
-        // processors, which costs the deleting thread more than the fstatat saves it.
-        const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const int folderFd = own ? own.get() : folderFd_;
-        for (std::size_t item = 0; item < starts_.size(); ++item) {
-            std::uint8_t open = kOpen;
-            if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
-                continue;  // the caller got there first
-            }
-            look(folderFd, item);
-            states_[item].store(kReady, std::memory_order_release);
+    // A handle of its own to the same folder ("." of the caller's): a handle both threads used
+    // would have its count raised and lowered by every call of each, from two processors, which
+    // costs the deleting thread more than the fstatat saves it.
+    const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int folderFd = own ? own.get() : folderFd_;
+    for (std::size_t item = 0; item < starts_.size(); ++item) {
+        std::uint8_t open = kOpen;
+        if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
+            continue;  // the caller got there first
         }
-        done_.store(seen, std::memory_order_release);
-        done_.notify_one();
+        look(folderFd, item);
+        states_[item].store(kReady, std::memory_order_release);
     }
 }
 
@@ -93,12 +64,7 @@ void StatAhead::run(int folderFd, const Each& each) {
     for (std::size_t item = 0; item < count; ++item) {
         states_[item].store(kOpen, std::memory_order_relaxed);
     }
-    const bool helped = count >= kWorthHelp && startHelper();
-    std::uint32_t batch = 0;
-    if (helped) {
-        batch = batch_.fetch_add(1, std::memory_order_release) + 1;
-        batch_.notify_one();
-    }
+    const bool helped = count >= kWorthHelp && helper_.hand([this] { help(); });
     for (std::size_t item = 0; item < count; ++item) {
         std::uint8_t open = kOpen;
         if (!helped ||
@@ -117,8 +83,8 @@ void StatAhead::run(int folderFd, const Each& each) {
         }
         each(name(item), errors_[item] == 0 ? &facts_[item] : nullptr, errors_[item]);
     }
-    // The helper reads the batch until it says it is done with it, the only change of `done_`.
-    if (helped) done_.wait(batch - 1, std::memory_order_acquire);
+    // The helper reads the gathering until it is done with it.
+    if (helped) helper_.wait();
     text_.clear();
     starts_.clear();
     running_ = false;

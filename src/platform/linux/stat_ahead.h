@@ -8,20 +8,22 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/linux/helper_thread.h"
 
 namespace smetko {
 
-// What fstatat says of the items of one folder, read on a thread of its own ahead of the thread
+// What fstatat says of the items of one folder, read on the helper thread ahead of the thread
 // that deletes them. A deletion needs the item's facts (owner, kind, inode, size) first; with
 // them read ahead, the deleting thread is left with the unlinkat alone.
 //
 // The names of a folder's items are gathered (at most kMost), then `run` goes through them in
 // their order. An item the helper has not reached yet is read on the calling thread, so that the
-// helper never holds a deletion up; with one processor there is no helper and every item is read
-// there. Nothing is ever decided from what the helper read without the same rules as before: it
-// only moves the fstatat earlier, as a listing moves the names earlier.
+// helper never holds a deletion up; while the helper has another job, or where there is none (one
+// processor), every item is read there. Nothing is ever decided from what the helper read without
+// the same rules as before: it only moves the fstatat earlier, as a listing moves the names
+// earlier.
 //
 // One gathering at a time: `run` must not be called again from its own callback, and nothing may
 // be added meanwhile (see `free`). Its owner's walks gather only while it is free.
@@ -29,8 +31,7 @@ class StatAhead {
   public:
     static constexpr std::size_t kMost = 256;
 
-    StatAhead() = default;
-    ~StatAhead();
+    explicit StatAhead(HelperThread& helper) : helper_(helper) {}
     StatAhead(const StatAhead&) = delete;
     StatAhead& operator=(const StatAhead&) = delete;
 
@@ -50,7 +51,6 @@ class StatAhead {
     enum : std::uint8_t { kOpen, kHelper, kCaller, kReady };
 
     const char* name(std::size_t item) const;
-    bool startHelper();
     void help();
     void look(int folderFd, std::size_t item);
 
@@ -61,14 +61,7 @@ class StatAhead {
     std::array<std::atomic<std::uint8_t>, kMost> states_{};
     int folderFd_ = -1;
     bool running_ = false;
-
-    // Handed to the helper by raising `batch_`; the helper sets `done_` to it once it no longer
-    // touches the batch.
-    std::atomic<std::uint32_t> batch_{0};
-    std::atomic<std::uint32_t> done_{0};
-    std::atomic<bool> stopping_{false};
-    std::thread helper_;
-    bool helperTried_ = false;
+    HelperThread& helper_;
 };
 
 }  // namespace smetko

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/unique_fd.h"
@@ -27,7 +30,8 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
     }
     const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(folder);
-    StatAhead ahead;
+    HelperThread helper;
+    StatAhead ahead(helper);
     for (const std::size_t gathering : {StatAhead::kMost, std::size_t{3}, std::size_t{100}}) {
         std::size_t next = 0;
         while (next < names.size()) {
@@ -51,6 +55,30 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
             EXPECT_EQ(expected, next);
         }
     }
+}
+
+// The helper takes one job at a time and none while it has one, so that its owner does that work
+// itself instead of waiting; a job that throws leaves it ready for the next.
+TEST(HelperThreadTest, OneJobAtATimeAndReadyAfterOneThatThrew) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
+    HelperThread helper;
+    ASSERT_TRUE(helper.free());
+    std::atomic<bool> release{false};
+    std::atomic<int> ran{0};
+    ASSERT_TRUE(helper.hand([&] {
+        while (!release.load()) std::this_thread::yield();
+        ++ran;
+    }));
+    EXPECT_FALSE(helper.free());
+    EXPECT_FALSE(helper.hand([&] { ran += 10; }));
+    release = true;
+    helper.wait();
+    EXPECT_EQ(ran.load(), 1);
+    ASSERT_TRUE(helper.hand([] { throw std::runtime_error("out of memory, say"); }));
+    helper.wait();
+    ASSERT_TRUE(helper.hand([&] { ++ran; }));
+    helper.wait();
+    EXPECT_EQ(ran.load(), 2);
 }
 
 }  // namespace
