@@ -195,6 +195,7 @@ bool unlinkCounted(int folderFd, const char* name, int flags, std::uint64_t free
 }
 
 bool removeFolder(const OpenFolder& parent, const char* name, const Rules& rules);
+bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules);
 
 // Anything that is not a real folder: a file, a link of any kind (removed as itself), a device,
 // with what fstatat said of it. Sockets and FIFOs are how running programs talk: they stay, as in
@@ -297,12 +298,24 @@ bool leaveFolder(const OpenFolder& parent, const char* name, const FolderToEmpty
     return unlinkCounted(parent.fd, name, AT_REMOVEDIR, folder.bytes, rules);
 }
 
-// A folder handed to the helper thread: emptied there, with a tally of its own, and removed on
-// the walk's thread once that is done.
+// A folder handed to the helper thread: emptied there by rules of its own (its own tally, no
+// helper), and removed on the walk's thread once that is done.
 struct HandedFolder {
+    HandedFolder(const char* name, FolderToEmpty folder, const Rules& outer)
+        : name(name), folder(std::move(folder)), rules(outer.inside()) {
+        rules.count.tally = &tally;
+        rules.helper = nullptr;
+        rules.ahead = nullptr;
+    }
+    HandedFolder(const HandedFolder&) = delete;
+    HandedFolder& operator=(const HandedFolder&) = delete;
+
+    void empty() { emptied = removeContent(folder.self, folder.listing.get(), rules); }
+
     std::string name;
     FolderToEmpty folder;
     Tally tally;
+    Rules rules;
     bool emptied = false;
 };
 
@@ -343,16 +356,9 @@ bool removeContent(const OpenFolder& folder, DIR* listing, const Rules& rules) {
             return;
         }
         finishHanded();  // done, since the helper is free
-        HandedFolder& job = handed.emplace(HandedFolder{name, std::move(entered), {}, false});
-        Rules inner = rules.inside();
-        inner.count.tally = &job.tally;
-        inner.helper = nullptr;
-        inner.ahead = nullptr;
-        if (!rules.helper->hand([&job, inner] {
-                job.emptied = removeContent(job.folder.self, job.folder.listing.get(), inner);
-            })) {
-            job.emptied = removeContent(job.folder.self, job.folder.listing.get(), inner);
-        }
+        HandedFolder& job = handed.emplace(name, std::move(entered), rules);
+        // Only this thread hands the helper work, and it was free just above.
+        rules.helper->hand([&job] { job.empty(); });
     };
     while (const dirent* entry = readdir(listing)) {
         if (isDotOrDotDot(entry->d_name)) continue;
