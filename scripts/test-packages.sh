@@ -36,7 +36,14 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
 [ "$files" = "$(echo "$expected" | sort)" ] || { fail "the package's files differ"; diff <(echo "$files") <(echo "$expected" | sort) || true; }
-dpkg-deb -f "$deb" Depends | grep -q 'xdg-utils' || fail "no dependency on xdg-utils"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for needed in xdg-utils qt6-qpa-plugins; do
+    grep -q "$needed" <<<"$depends" || fail "no dependency on $needed: $depends"
+done
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+for wanted in qt6-translations-l10n qt6-gtk-platformtheme; do
+    grep -q "$wanted" <<<"$recommends" || fail "$wanted not recommended: $recommends"
+done
 lintian_output="$(lintian --allow-root "$deb" 2>&1 || true)"
 echo "$lintian_output"
 ! grep -q '^E:' <<<"$lintian_output" || fail "lintian reports errors"
@@ -48,6 +55,14 @@ dpkg-deb -x "$deb" "$installed"
 desktop-file-validate "$installed/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$installed/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 [ -f "$installed/usr/bin/../share/smetko/help/index.html" ] || fail "no help beside the program"
+grep -qx 'TryExec=smetko' "$installed/usr/share/applications/$id.desktop" || fail "no TryExec in the menu entry"
+
+# The command line's answers, with no display at all: a window would fail to open.
+if ! (sandbox_enter "$work/sandbox-cli" && unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM &&
+        [ "$("$installed/usr/bin/smetko" --version)" = "Smetko $version" ] &&
+        "$installed/usr/bin/smetko" --help | grep -q '^Použití: smetko \[/u1 | /u2\]$'); then
+    fail "smetko --version or --help"
+fi
 
 # The unpacked program runs a profile and ends by itself, in a sandbox of its own.
 if ! (sandbox_enter "$work/sandbox" &&

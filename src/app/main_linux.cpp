@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
+#include <cstdio>
 
 #include "app/form_factory.h"
 #include "platform/linux/desktop_linux.h"
+#include "platform/linux/process_linux.h"
 #include "platform/linux/qt_toolkit.h"
 #include "platform/platform.h"
 #include "startup/basMain.h"
@@ -10,6 +13,13 @@
 
 int main(int argc, char** argv) {
     auto process = smetko::platform::processServices(argc, argv);
+    // What the command line asks to be told is printed, with no window and nothing else done.
+    if (const auto asked = smetko::basMain::informationAsked(process->argumentText())) {
+        const std::string text = *asked == smetko::basMain::Information::Usage
+                                     ? smetko::platform::wording().usage
+                                     : smetko::basMain::versionLine() + "\n";
+        return std::fputs(text.c_str(), stdout) < 0 ? 1 : 0;
+    }
     auto store = smetko::platform::openSettingsStore();
     auto shell = smetko::platform::createShell();
     auto autostart = smetko::platform::createAutostart();
@@ -22,11 +32,20 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Smetko");
     QApplication::setWindowIcon(QIcon(":/pictures/program.png"));
+    smetko::QtToolkit::speakCzech();
     smetko::QtToolkit toolkit([&process] { return process->todayDateText(); });
     smetko::ui::Application app(services, toolkit, smetko::makeForm);
 
     smetko::basMain::Main(*process, *store, app);
     app.settle();
     if (app.quitRequested()) return 0;
+    // Another start of the program asks for the window.
+    auto& linuxProcess = static_cast<smetko::LinuxProcess&>(*process);
+    if (const int requests = linuxProcess.frontRequests(); requests >= 0) {
+        auto* notifier = new QSocketNotifier(requests, QSocketNotifier::Read, &qtApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&] {
+            if (linuxProcess.takeFrontRequest()) app.bringToFront();
+        });
+    }
     return QApplication::exec();
 }

@@ -10,6 +10,16 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetProcessDPIAware();
     auto process = smetko::platform::processServices(0, nullptr);
+    // "/?" and "--version" are answered in a message box, with nothing else done.
+    if (const auto asked = smetko::basMain::informationAsked(process->argumentText())) {
+        const std::string text = *asked == smetko::basMain::Information::Usage
+                                     ? smetko::platform::wording().usage
+                                     : smetko::basMain::versionLine();
+        smetko::Win32Toolkit([] {
+            return std::string();
+        }).messageBox(nullptr, text, "Smetko", smetko::ui::MessageIcon::Information);
+        return 0;
+    }
     auto store = smetko::platform::openSettingsStore();
     auto shell = smetko::platform::createShell();
     auto autostart = smetko::platform::createAutostart();

@@ -6,8 +6,8 @@
 
 namespace smetko {
 
-StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText) {
-    const FolderCheck folder = fileSystem.checkFolderToEmpty(folderText);
+StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText, FolderOrigin origin) {
+    const FolderCheck folder = fileSystem.checkFolderToEmpty(folderText, origin);
     if (!folder) return StepResult::stopped(Obstacle::FolderRefused, folder.refusal);
     fileSystem.beginStep();
     // Folders before files; a failure of the first does not keep the second from running.
@@ -28,6 +28,19 @@ void CleaningSteps::loadFields(std::unique_ptr<FileSystem> fs) {
     userFolder = store_.readSetting(schema::section::Temp, schema::key::UserF);
 }
 
+namespace {
+
+// A step in a folder the system fills: what the system keeps there is no fault of the run.
+StepResult systemFolderResult(const FileSystem& fileSystem, StepResult result) {
+    if (fileSystem.deniedIsKept()) {
+        result.tally.kept += result.tally.denied;
+        result.tally.denied = 0;
+    }
+    return result;
+}
+
+}  // namespace
+
 bool CleaningSteps::flagOn(std::string_view key) {
     return encoding::readFlag(store_.readSetting(schema::section::Temp, key));
 }
@@ -40,7 +53,8 @@ void CleaningSteps::delTemp() {
     } else if (tempPath.empty()) {
         result = StepResult::stopped(Obstacle::NoTemporaryFolder);
     } else {
-        result = emptyFolder(*fileSystem, tempPath);
+        result = systemFolderResult(*fileSystem,
+                                    emptyFolder(*fileSystem, tempPath, FolderOrigin::System));
     }
 }
 
@@ -72,13 +86,13 @@ StepResult CleaningSteps::sweep() {
     // the sweep does nothing and the run goes on.
     const auto reported = shell_.specialFolderPath(window, SpecialFolder::InternetCache);
     if (!reported) return StepResult::stopped(Obstacle::NoCacheFolder);
-    const FolderCheck cacheFolder = fileSystem->checkFolderToEmpty(*reported);
+    const FolderCheck cacheFolder = fileSystem->checkFolderToEmpty(*reported, FolderOrigin::System);
     if (!cacheFolder) return StepResult::stopped(Obstacle::FolderRefused, cacheFolder.refusal);
     fileSystem->beginStep();
     const auto folder = fileSystem->GetFolder(cacheFolder.path);
     if (!folder) return StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing);
     ListDisk(*folder);
-    return {.ran = true, .tally = fileSystem->tally()};
+    return systemFolderResult(*fileSystem, {.ran = true, .tally = fileSystem->tally()});
 }
 
 void CleaningSteps::ListDisk(Folder& myFolder) {

@@ -14,7 +14,8 @@ namespace smetko {
 // its own files, both with force. The folder itself stays. Does nothing when the file-system
 // object refuses the text as a folder to empty (see FileSystem::checkFolderToEmpty), and says
 // so in the result.
-StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText);
+StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText,
+                       FolderOrigin origin = FolderOrigin::User);
 
 // The five cleaning steps and the Internet cache sweep, on the fields that the run window fills
 // when it loads. Each step reads its flag from the working section at the moment it runs and

@@ -12,8 +12,7 @@ const char* byCount(std::uint64_t count, const char* one, const char* few, const
     return count == 1 ? one : count >= 2 && count <= 4 ? few : other;
 }
 
-std::string itemsCounted(std::uint64_t count, const char* one, const char* few,
-                         const char* other) {
+std::string itemsCounted(std::uint64_t count, const char* one, const char* few, const char* other) {
     return czechNumber(count) + " " + byCount(count, one, few, other);
 }
 
@@ -39,6 +38,12 @@ const char* refusalText(FolderRefusal refusal) {
             return "jde o složku systému";
         case FolderRefusal::Settings:
             return "složka obsahuje nastavení programu";
+        case FolderRefusal::Protected:
+            return "jde o složku operačního systému nebo programů";
+        case FolderRefusal::TooLong:
+            return "cesta ke složce je příliš dlouhá";
+        case FolderRefusal::Unreachable:
+            return "složka leží mimo disky systému";
     }
     return "složku nelze vyprázdnit";
 }
@@ -133,13 +138,15 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
                                    const char* becauseMore) {
         if (count == 0) return;
         message.text += '\n';
-        message.text += itemsCounted(count, "položka zůstala", "položky zůstaly", "položek zůstalo");
+        message.text +=
+            itemsCounted(count, "položka zůstala", "položky zůstaly", "položek zůstalo");
         message.text += ", protože ";
         message.text += count == 1 ? becauseOne : becauseMore;
         message.text += '.';
     };
     stayed(total.inUse, "se používá", "se používají");
     stayed(total.readOnly, "je jen pro čtení", "jsou jen pro čtení");
+    stayed(total.kept, "ji chrání systém", "je chrání systém");
     return message;
 }
 

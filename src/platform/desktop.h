@@ -10,13 +10,16 @@ class Desktop {
   public:
     virtual ~Desktop() = default;
 
-    // What follows the program's folder in the help path: "\help.chm>Main" on Windows (the file
-    // and its window type), "/help/index.html" on Linux.
+    // What follows the program's folder in the help file's path: "\help.chm" on Windows,
+    // "/help/index.html" on Linux.
     virtual std::string helpFileSuffix() const = 0;
 
-    // Opens the help on its first page; the help lives on its own. When no program could show
-    // it, `failed` runs: at once, or later from the event loop when that is only known then.
-    virtual void openHelp(const std::string& helpPath, std::function<void()> failed) = 0;
+    // Why the help did not open: its file is not there, or no program could show it.
+    enum class HelpFailure { Missing, NoViewer };
+
+    // Opens the help file on its first page; the help lives on its own. When it could not be
+    // shown, `failed` runs: at once, or later from the event loop when that is only known then.
+    virtual void openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) = 0;
 
     // Opens the address with the system's handler for it, without waiting and without a
     // command interpreter in between. Nothing is reported.

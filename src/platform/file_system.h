@@ -36,17 +36,25 @@ enum class Naming {
 
 // Why a text names no folder that a cleaning step may empty.
 enum class FolderRefusal {
-    None,        // accepted
-    Empty,       // no text at all
-    Relative,    // not a full path
-    Missing,     // names nothing
-    NotAFolder,  // names a file or another item
-    Root,        // the root of a drive or file system
-    Home,        // the user's home folder or a folder holding it
-    NoHome,      // no home folder is known, so none can be kept safe
-    System,      // a folder of the system's kernel or devices (/proc, /sys, /dev, \\.\)
-    Settings,    // a folder holding the program's settings file
+    None,         // accepted
+    Empty,        // no text at all
+    Relative,     // not a full path
+    Missing,      // names nothing
+    NotAFolder,   // names a file or another item
+    Root,         // the root of a drive or file system
+    Home,         // the user's home folder or a folder holding it
+    NoHome,       // no home folder is known, so none can be kept safe
+    System,       // a folder of the system's kernel or devices (/proc, /sys, /dev, \\.\)
+    Settings,     // a folder holding the program's settings file
+    Protected,    // a folder of the operating system or of installed programs, or one holding it
+    Unreachable,  // (Wine) the folder lies outside every drive, so no path of it can be checked
+    TooLong,      // longer than the system takes: it would reach the system cut short
 };
+
+// Who names a folder to empty: the user (the chosen folder) or the system (its temporary folder,
+// the cache). The system may keep its temporary folder in a folder of its own (/var/tmp,
+// C:\Windows\Temp), which the user's choice may not name.
+enum class FolderOrigin { User, System };
 
 // The outcome of checking a folder to empty: the folder's full path ending in the separator, or
 // the reason it is refused (and an empty path).
@@ -66,6 +74,7 @@ struct Tally {
     std::uint64_t readOnly = 0;  // stayed: read-only, where deleting is without force
     std::uint64_t denied = 0;    // could not be deleted: no permission
     std::uint64_t failed = 0;    // could not be deleted: an error of the system
+    std::uint64_t kept = 0;      // stayed: the system keeps it (see FileSystem::deniedIsKept)
 
     Tally& operator+=(const Tally& other) {
         removed += other.removed;
@@ -74,6 +83,7 @@ struct Tally {
         readOnly += other.readOnly;
         denied += other.denied;
         failed += other.failed;
+        kept += other.kept;
         return *this;
     }
     bool operator==(const Tally&) const = default;
@@ -110,14 +120,16 @@ class FileSystem {
     // Whether a cleaning step may empty the folder named by a text from the user or the system:
     // refused when the text is empty or relative, names nothing or not a folder, or names the
     // root of a drive or file system, the user's home folder or a folder holding it (or no home
-    // folder is known), a folder of the kernel's or the devices' file systems, or a folder
-    // holding the program's settings file. Links are resolved; the resolved path is the one
-    // given back.
-    virtual FolderCheck checkFolderToEmpty(std::string_view text) = 0;
+    // folder is known), a folder of the kernel's or the devices' file systems, a folder holding
+    // the program's settings file, or a folder of the operating system or of installed programs
+    // (but the system's temporary folders, named by the system). Links are resolved; the
+    // resolved path is the one given back.
+    virtual FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) = 0;
 
     // The accepted folder's full path ending in the separator, or nullopt when refused.
-    std::optional<std::string> folderToEmpty(std::string_view text) {
-        FolderCheck check = checkFolderToEmpty(text);
+    std::optional<std::string> folderToEmpty(std::string_view text,
+                                             FolderOrigin origin = FolderOrigin::User) {
+        FolderCheck check = checkFolderToEmpty(text, origin);
         if (!check) return std::nullopt;
         return std::move(check.path);
     }
@@ -130,6 +142,12 @@ class FileSystem {
 
     // What deleting did since the step began.
     virtual const Tally& tally() const { return tally_; }
+
+    // Whether "no permission" is also how the system keeps its own items: on Windows a running
+    // program's file and an item another account protects both answer "access denied". In the
+    // folders the system fills (its temporary folder, the cache) such items count as kept by the
+    // system, not as a fault.
+    virtual bool deniedIsKept() const { return false; }
 
     // Whether what stays inside a folder given to DeleteFolder is counted (it is, unless turned
     // off). The cache sweep turns it off while it deletes a folder whose content it went

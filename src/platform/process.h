@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace smetko {
 
@@ -13,14 +14,21 @@ class ProcessServices {
     // instance of the program already holds it (this one must then end at once).
     virtual bool earlierInstanceRunning() = 0;
 
+    // Asks the earlier instance to bring its window to the front; nothing when none answers.
+    virtual void bringEarlierInstanceToFront() = 0;
+
     // The command line after the program's own name, as the system hands it over.
     virtual std::string argumentText() = 0;
 
     // The folder the program file lies in, without a final separator.
     virtual std::string programFolder() = 0;
 
-    // Today's date in the user's short date form, the text stored as "Naposledy".
+    // Today's date as the program stores it in "Naposledy" and shows it.
     virtual std::string todayDateText() = 0;
+
+    // Whether a stored date text is today's: today's text, or today in a form an earlier version
+    // of the program stored.
+    virtual bool isToday(std::string_view text) { return text == todayDateText(); }
 };
 
 }  // namespace smetko

@@ -39,8 +39,8 @@ inline constexpr std::string_view Naposledy = "Naposledy";  // date text of the 
 inline constexpr std::size_t kProfileNameMaxLength = 15;
 
 // Write groups: the keys each writer stores, one after another, in this order.
-inline constexpr std::array kQuickRunKeys{key::Temp, key::Dok, key::Int,
-                                          key::Kos,  key::Dir, key::UserF};
+inline constexpr std::array kQuickRunKeys{key::Temp, key::Dok,   key::Int, key::Kos,
+                                          key::Dir,  key::UserF, key::Exit};
 inline constexpr std::array kStartupProfileKeys{key::Dir, key::Dok,  key::Int,
                                                 key::Kos, key::Temp, key::UserF};
 inline constexpr std::array kMainWindowProfileKeys{key::Dir,  key::Dok,   key::Int, key::Kos,

@@ -7,6 +7,7 @@
 #include "settings/apply_profile.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
+#include "ui/build_settings.h"
 
 namespace smetko::basMain {
 namespace {
@@ -27,22 +28,35 @@ std::optional<std::string_view> profileForSwitch(std::string_view argument) {
 }  // namespace
 
 void Main(ProcessServices& process, SettingsStore& store, FormOpener& forms) {
-    if (process.earlierInstanceRunning()) return;
-
+    const bool second = process.earlierInstanceRunning();
     const auto profile = profileForSwitch(lowerCased(process.argumentText()));
+    if (second) {
+        // A logon run of a second start just ends; a person starting the program again sees the
+        // window that is already open.
+        if (!profile) process.bringEarlierInstanceToFront();
+        return;
+    }
     if (!profile) {
         forms.show(FormId::frmSplash);
         return;
     }
     using namespace schema;
     const bool everyStart = encoding::readTruth(store.readSetting(section::Prog, key::StartP1));
-    if (!everyStart &&
-        store.readSetting(section::Prog, key::Naposledy) == process.todayDateText()) {
-        return;
-    }
+    if (!everyStart && process.isToday(store.readSetting(section::Prog, key::Naposledy))) return;
     // A working section that could not be filled would run whatever an earlier run left there.
     if (!applyProfile(store, *profile, ProfileForm::Startup)) return;
     forms.show(FormId::frmGoStart);
+}
+
+std::optional<Information> informationAsked(std::string_view argumentText) {
+    const std::string argument = lowerCased(std::string(argumentText));
+    if (argument == "--help" || argument == "-h" || argument == "/?") return Information::Usage;
+    if (argument == "--version") return Information::Version;
+    return std::nullopt;
+}
+
+std::string versionLine() {
+    return std::string("Smetko ") + kProgramVersion;
 }
 
 }  // namespace smetko::basMain

@@ -11,12 +11,15 @@ std::string HTMLHelp::GetHelpPath(ui::Services& services) {
 void HTMLHelp::ShowHelp(ui::Window& window) {
     ui::Application& app = window.app();
     const std::string path = GetHelpPath(app.services());
-    app.services().desktop.openHelp(path, [&app, path] {
-        app.toolkit().messageBox(nullptr,
-                                 "Nápovědu se nepodařilo otevřít: v systému není program, který by "
-                                 "ji zobrazil. Najdete ji v souboru:\n" +
-                                     path,
-                                 "Smetko", ui::MessageIcon::Warning);
+    app.services().desktop.openHelp(path, [&app, path](Desktop::HelpFailure failure) {
+        const std::string text =
+            failure == Desktop::HelpFailure::Missing
+                ? "Nápovědu se nepodařilo otevřít: soubor nápovědy chybí.\nHledán byl soubor:\n" +
+                      path
+                : "Nápovědu se nepodařilo otevřít: v systému není program, který by ji "
+                  "zobrazil. Najdete ji v souboru:\n" +
+                      path;
+        app.toolkit().messageBox(nullptr, text, "Smetko", ui::MessageIcon::Warning);
     });
 }
 

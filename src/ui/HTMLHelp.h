@@ -9,8 +9,8 @@ namespace smetko {
 // The help, as every "Nápověda" button opens it.
 namespace HTMLHelp {
 
-// The program's folder followed by the help file (on Windows with ">Main", its window type),
-// joined as they stand: a folder that is a drive's root gives two separators in a row.
+// The program's folder followed by the help file, joined as they stand: a folder that is a
+// drive's root gives two separators in a row.
 std::string GetHelpPath(ui::Services& services);
 // Opens the help over the window; when no program can show it, a message gives its path.
 void ShowHelp(ui::Window& window);

@@ -49,6 +49,10 @@ void Application::settle() {
     }
 }
 
+void Application::bringToFront() {
+    if (!open_.empty() && open_.back()->host_) open_.back()->host_->bringToFront();
+}
+
 Window* Application::find(FormId form) const {
     for (const auto& window : open_) {
         if (window->id() == form) return window.get();

@@ -49,6 +49,9 @@ class Application final : public FormOpener {
     void deliver(const std::function<void()>& handler);
     void settle();
 
+    // Another start of the program asked for it: the open window comes to the front.
+    void bringToFront();
+
     Window* find(FormId form) const;
     const std::vector<std::unique_ptr<Window>>& openWindows() const { return open_; }
     bool quitRequested() const { return quitRequested_; }

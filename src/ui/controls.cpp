@@ -115,8 +115,12 @@ void OptionButton::click() {
 
 void TextBox::type(std::string text) {
     if (declared().maxLength > 0) text = cutToCharacters(std::move(text), declared().maxLength);
-    if (text == this->text()) return;
     setText(std::move(text));
+}
+
+void TextBox::setText(std::string text) {
+    if (text == this->text()) return;
+    TextControl::setText(std::move(text));
     if (onChange) onChange();
 }
 

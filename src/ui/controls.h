@@ -171,8 +171,11 @@ class TextBox final : public TextControl {
   public:
     TextBox(Window& window, Declaration declaration)
         : TextControl(window, ControlKind::TextBox, std::move(declaration)) {}
-    // The user's typing: cut to the length limit (in characters), then onChange.
+    // A new text from the user (typing, pasting, a screen reader's text interface): cut to the
+    // length limit (in characters), then as setText.
     void type(std::string text);
+    // Runs onChange whenever the text really changes, whoever changes it.
+    void setText(std::string text);
     std::function<void()> onChange;
 };
 

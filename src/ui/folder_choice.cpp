@@ -30,6 +30,12 @@ std::string refusalReason(FolderRefusal refusal, const std::string& text) {
             return quoted + " je složka systému nebo zařízení.";
         case FolderRefusal::Settings:
             return quoted + " obsahuje nastavení programu Smetko.";
+        case FolderRefusal::Protected:
+            return quoted + " je složka operačního systému nebo programů, nebo ji obsahuje.";
+        case FolderRefusal::TooLong:
+            return "cesta ke složce je delší, než systém dovolí.";
+        case FolderRefusal::Unreachable:
+            return quoted + " vede mimo všechny disky systému.";
         case FolderRefusal::None:
             break;
     }
@@ -50,7 +56,8 @@ FolderChoice::FolderChoice(Window& window, Frame& frame, int checkTop)
       txtDir(window, {.name = "txtDir",
                       .parent = &frame,
                       .place = {480, checkTop + kFolderRowOffset, 3015, 285},
-                      .enabled = false}),
+                      .enabled = false,
+                      .accessibleName = "Vybraná složka"}),
       cmdDir(window, {.name = "cmdDir",
                       .parent = &frame,
                       .place = {3600, checkTop + kFolderRowOffset, 375, 285},
@@ -74,11 +81,7 @@ void FolderChoice::cmdDir_Click() {
             .services()
             .shell.browseForFolder(window_.handle(), "Vyberte složku a stiskněte OK")
             .value_or("");
-    if (chosen.empty()) {
-        txtDir.setText("");
-        ch5.setValue(CheckState::Cleared);
-        return;
-    }
+    if (chosen.empty()) return;  // cancelled: the earlier choice stays
     txtDir.setText(path_text::endsWithSeparator(chosen) ? chosen
                                                         : chosen + path_text::separatorOf(chosen));
 }
@@ -92,21 +95,28 @@ std::string FolderChoice::userFolderValue() const {
     return txtDir.text();
 }
 
-std::optional<std::string> FolderChoice::refusal(FileSystem& fileSystem) const {
-    if (ch5.value() != CheckState::Ticked || txtDir.text().empty()) return std::nullopt;
-    const FolderCheck check = fileSystem.checkFolderToEmpty(txtDir.text());
-    if (check) return std::nullopt;
-    return "Vybranou složku nelze vyčistit: " + refusalReason(check.refusal, txtDir.text()) +
-           "\nZadejte jinou složku, nebo zrušte volbu „Vymazat obsah vybrané složky“.";
+FolderRefusal FolderChoice::check(FileSystem& fileSystem) const {
+    if (ch5.value() != CheckState::Ticked || txtDir.text().empty()) return FolderRefusal::None;
+    return fileSystem.checkFolderToEmpty(txtDir.text(), FolderOrigin::User).refusal;
 }
 
-bool FolderChoice::confirmFolder() {
+bool FolderChoice::confirmFolder(FolderUse use) {
     // Without a file-system object no step deletes anything, so there is nothing to refuse.
     const auto fileSystem = window_.app().services().createFileSystem();
     if (!fileSystem) return true;
-    const auto told = refusal(*fileSystem);
-    if (told) window_.message(*told, MessageIcon::Warning);
-    return !told;
+    const FolderRefusal refusal = check(*fileSystem);
+    if (refusal == FolderRefusal::None) return true;
+    if (refusal == FolderRefusal::Missing && use == FolderUse::Stored) {
+        window_.message("Složka „" + txtDir.text() +
+                            "“ teď neexistuje. Čištění se uloží a složka se vyčistí, až bude "
+                            "zase k dispozici.",
+                        MessageIcon::Warning);
+        return true;
+    }
+    window_.message("Vybranou složku nelze vyčistit: " + refusalReason(refusal, txtDir.text()) +
+                        "\nZadejte jinou složku, nebo zrušte volbu „Vymazat obsah vybrané složky“.",
+                    MessageIcon::Warning);
+    return false;
 }
 
 }  // namespace smetko::ui

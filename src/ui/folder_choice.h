@@ -8,6 +8,10 @@
 
 namespace smetko::ui {
 
+// What a folder is checked for: a run that starts now, or a profile stored for later runs (whose
+// folder may be missing for now, a stick not plugged in).
+enum class FolderUse { RunNow, Stored };
+
 // A check box of a setup window's frame, one row of its steps: across the frame's width at
 // left 120, as the folder choice's own box is.
 Declaration setupCheckBox(Frame& frame, const char* name, int top, std::string text);
@@ -21,7 +25,7 @@ class FolderChoice {
     FolderChoice(Window& window, Frame& frame, int checkTop);
 
     // The browse step: the system's folder dialog; a chosen folder goes into txtDir with a final
-    // separator, and a cancelled dialog or an item without a path empties txtDir and clears ch5.
+    // separator. A cancelled dialog or an item without a path changes nothing.
     void cmdDir_Click();
 
     // The values of "Dir" (a flag) and "UserF" (the text) as the window saves them: "Dir" is "0"
@@ -29,13 +33,14 @@ class FolderChoice {
     std::string dirValue() const;
     std::string userFolderValue() const;
 
-    // Why the step would refuse the typed folder, as a message for the user; nullopt when ch5 is
-    // clear, the text is empty, or the step may empty the folder.
-    std::optional<std::string> refusal(FileSystem& fileSystem) const;
+    // Why the step would refuse the folder; None when ch5 is clear, the text is empty, or the
+    // step may empty the folder.
+    FolderRefusal check(FileSystem& fileSystem) const;
 
     // Before a save: true when the folder may be saved; otherwise the user is told why the step
-    // would refuse it (the window stays as it is).
-    bool confirmFolder();
+    // would refuse it (the window stays as it is). A stored profile's folder that is missing now
+    // is saved, with a warning.
+    bool confirmFolder(FolderUse use);
 
     CheckBox ch5;
     TextBox txtDir;

@@ -8,6 +8,10 @@
 namespace smetko {
 namespace {
 
+// Wider than the first design, so that the status bar shows the whole date of the last run and
+// today's date beside it.
+constexpr int kWidth = 4320;
+
 ui::WindowStyle mainStyle() {
     ui::WindowStyle style;
     style.minimizeBox = true;
@@ -17,38 +21,42 @@ ui::WindowStyle mainStyle() {
 }  // namespace
 
 frmMain::frmMain(ui::Application& app)
-    : Window(app, FormId::frmMain, "Smetko", 2970, 2385, mainStyle()),
-      Frame1(*this, {.name = "Frame1", .place = {0, 0, 1695, 1695}, .text = "Čištění"}),
+    : Window(app, FormId::frmMain, "Smetko", kWidth, 2385, mainStyle()),
+      Frame1(*this, {.name = "Frame1", .place = {0, 0, 2400, 1695}, .text = "Čištění"}),
       cmdNaS(*this, {.name = "cmdNaS",
                      .parent = &Frame1,
-                     .place = {120, 240, 1455, 375},
+                     .place = {120, 240, 2160, 375},
                      .text = "Nastavit a spustit",
                      .toolTip = "Nastavit a spustit čištění"}),
       cmdUs1(*this, {.name = "cmdUs1",
                      .parent = &Frame1,
-                     .place = {120, 720, 1455, 375},
+                     .place = {120, 720, 2160, 375},
                      .toolTip = "Uživatelem nastavené čištění 1"}),
       cmdUs2(*this, {.name = "cmdUs2",
                      .parent = &Frame1,
-                     .place = {120, 1200, 1455, 375},
+                     .place = {120, 1200, 2160, 375},
                      .toolTip = "Uživatelem nastavené čištění 2"}),
       cmdSetup(*this, {.name = "cmdSetup",
-                       .place = {1800, 120, 1095, 300},
+                       .place = {2520, 120, 1680, 300},
                        .text = "Nastavení",
                        .toolTip = "Nastavení programu"}),
-      cmdAbout(*this, {.name = "cmdAbout", .place = {1800, 480, 1095, 300}, .text = "O programu"}),
-      cmdHelp(*this, {.name = "cmdHelp", .place = {1800, 840, 1095, 300}, .text = "Nápověda"}),
-      cmdExit(*this, {.name = "cmdExit", .place = {1800, 1200, 1095, 300}, .text = "Konec"}),
+      cmdAbout(*this, {.name = "cmdAbout", .place = {2520, 480, 1680, 300}, .text = "O programu"}),
+      cmdHelp(*this, {.name = "cmdHelp", .place = {2520, 840, 1680, 300}, .text = "Nápověda"}),
+      cmdExit(*this, {.name = "cmdExit", .place = {2520, 1200, 1680, 300}, .text = "Konec"}),
       img1(*this, {.name = "img1",
                    .place = {240, 1800, 1185, 285},
                    .handCursor = true,
                    .accessibleName = "Webová stránka programu",
                    .picture = ui::Picture::WebLink}),
       img2(*this,
-           {.name = "img2", .place = {2160, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),
+           {.name = "img2", .place = {3120, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),
+      // The date panel lies wholly inside the window, at its right edge; the last run's panel
+      // takes the rest.
       StatusBar1(
-          *this, {.name = "StatusBar1", .place = {0, 2130, 2970, 255}},
-          {{.width = 2070, .minimumWidth = 2070, .toolTip = "Datum posledního čištění"},
+          *this, {.name = "StatusBar1", .place = {0, 2130, kWidth, 255}},
+          {{.width = kWidth - 1440,
+            .minimumWidth = kWidth - 1440,
+            .toolTip = "Datum posledního čištění"},
            {.width = 1440, .minimumWidth = 1440, .toolTip = "Dnešní datum", .showsDate = true}}) {
     focusOnOpen = &cmdNaS;
     cmdNaS.onClick = [this] { leadTo(FormId::frmNaS); };
@@ -64,12 +72,12 @@ frmMain::frmMain(ui::Application& app)
 void frmMain::Form_Load() {
     using namespace schema;
     SettingsStore& store = app().services().store;
-    cmdUs1.setText(store.readSetting(section::User1, key::Jmeno));
+    cmdUs1.setText(ui::profileCaption(store.readSetting(section::User1, key::Jmeno), 1));
     cmdUs1.setEnabled(encoding::readFlag(store.readSetting(section::User1, key::Zap)));
-    cmdUs2.setText(store.readSetting(section::User2, key::Jmeno));
+    cmdUs2.setText(ui::profileCaption(store.readSetting(section::User2, key::Jmeno), 2));
     cmdUs2.setEnabled(encoding::readFlag(store.readSetting(section::User2, key::Zap)));
-    StatusBar1.setPanelText(0,
-                            "Poslední čištění:" + store.readSetting(section::Prog, key::Naposledy));
+    StatusBar1.setPanelText(
+        0, "Poslední čištění: " + store.readSetting(section::Prog, key::Naposledy));
 }
 
 void frmMain::cmdUs_Click(std::string_view profile) {

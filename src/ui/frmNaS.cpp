@@ -37,6 +37,7 @@ frmNaS::frmNaS(ui::Application& app)
                        .bold = true}),
       cmdHelp(*this, {.name = "cmdHelp", .place = {2640, 2520, 975, 375}, .text = "Nápověda"}) {
     focusOnOpen = &cmdZpet;
+    setDialogButtons(&cmdStart, &cmdZpet);
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
     cmdZpet.onClick = [this] { leadTo(FormId::frmMain); };
     cmdStart.onClick = [this] { cmdStart_Click(); };
@@ -44,14 +45,16 @@ frmNaS::frmNaS(ui::Application& app)
 }
 
 void frmNaS::cmdStart_Click() {
-    if (!folder.confirmFolder()) return;
+    if (!folder.confirmFolder(ui::FolderUse::RunNow)) return;
     using encoding::writeCheckState;
     const std::array values{writeCheckState(ch1.value()),
                             writeCheckState(ch2.value()),
                             writeCheckState(ch3.value()),
                             writeCheckState(ch4.value()),
                             folder.dirValue(),
-                            folder.userFolderValue()};
+                            folder.userFolderValue(),
+                            encoding::writeFlag(false)};
+    // "Exit" off: a quick run never ends the program, whatever the last profile run left there.
     // A run from a half-written working section would clean what an earlier run set up.
     if (!writeGroup(app().services().store, schema::section::Temp, schema::kQuickRunKeys, values)) {
         message("Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",

@@ -134,13 +134,18 @@ frmNastaveni::frmNastaveni(ui::Application& app)
         control->setEnabled(false);
 
     chStart.onChange = [this] { chStart_Click(); };
-    o1.onClick = [this] { cmdSSave.setEnabled(true); };
-    o2.onClick = [this] { cmdSSave.setEnabled(true); };
+    for (ui::OptionButton* option : {&o1, &o2, &op1, &op2}) {
+        option->onClick = [this] { cmdSSave.setEnabled(true); };
+        option->onChange = [this] { unsaved_ = true; };
+    }
     cmdSSave.onClick = [this] { cmdSSave_Click(); };
     cmdC1.onClick = [this] { cmdC_Click(schema::section::User1); };
     cmdC2.onClick = [this] { cmdC_Click(schema::section::User2); };
-    cmdOk.onClick = [this] { leadTo(FormId::frmMain); };
+    cmdOk.onClick = [this] {
+        if (mayLeave()) leadTo(FormId::frmMain);
+    };
     cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
+    setDialogButtons(&cmdOk, &cmdOk);
 }
 
 void frmNastaveni::Form_Load() {
@@ -152,14 +157,24 @@ void frmNastaveni::Form_Load() {
     const bool start = encoding::readFlag(read(section::Prog, key::Start));
     for (ui::OptionButton* option : {&o1, &o2, &op1, &op2}) option->setEnabled(start);
     chStart.setValue(start ? ui::CheckState::Ticked : ui::CheckState::Cleared);
-    o1.setValue(encoding::readTruth(read(section::Prog, key::StartU1)));
-    o2.setValue(encoding::readTruth(read(section::Prog, key::StartU2)));
-    o1.setText(read(section::User1, key::Jmeno));
-    o2.setText(read(section::User2, key::Jmeno));
-    op1.setValue(encoding::readTruth(read(section::Prog, key::StartP1)));
-    op2.setValue(encoding::readTruth(read(section::Prog, key::StartP2)));
-    Frame1.setText(read(section::User1, key::Jmeno) + " (1)");
-    Frame2.setText(read(section::User2, key::Jmeno) + " (2)");
+    // A pair of options nothing was stored for yet keeps the design's choice (profile 1, at every
+    // start), so that a first save makes an entry that runs a profile.
+    const auto loadPair = [&](ui::OptionButton& first, std::string_view firstKey,
+                              ui::OptionButton& second, std::string_view secondKey) {
+        const std::string firstText = read(section::Prog, firstKey);
+        const std::string secondText = read(section::Prog, secondKey);
+        if (firstText.empty() && secondText.empty()) return;
+        first.setValue(encoding::readTruth(firstText));
+        second.setValue(encoding::readTruth(secondText));
+    };
+    loadPair(o1, key::StartU1, o2, key::StartU2);
+    const std::string name1 = read(section::User1, key::Jmeno);
+    const std::string name2 = read(section::User2, key::Jmeno);
+    o1.setText(ui::profileCaption(name1, 1));
+    o2.setText(ui::profileCaption(name2, 2));
+    loadPair(op1, key::StartP1, op2, key::StartP2);
+    Frame1.setText(name1.empty() ? ui::profileCaption(name1, 1) : name1 + " (1)");
+    Frame2.setText(name2.empty() ? ui::profileCaption(name2, 2) : name2 + " (2)");
     const auto flag = [&](std::string_view section, std::string_view key) {
         return encoding::readFlag(read(section, key));
     };
@@ -183,16 +198,28 @@ void frmNastaveni::Form_Load() {
     yesNo(exit1, section::User1, key::Exit);
     yesNo(exit2, section::User2, key::Exit);
     cmdSSave.setEnabled(false);  // last: whatever the filling above set off
+    unsaved_ = false;
 }
 
 void frmNastaveni::chStart_Click() {
     const bool ticked = chStart.value() == ui::CheckState::Ticked;
     for (ui::OptionButton* option : {&o1, &o2, &op1, &op2}) option->setEnabled(ticked);
     cmdSSave.setEnabled(true);
+    unsaved_ = true;
 }
 
 void frmNastaveni::cmdSSave_Click() {
+    save();
+}
+
+bool frmNastaveni::save() {
     ui::Services& services = app().services();
+    // An entry that names no profile would open the whole program at every logon instead of
+    // cleaning.
+    if (chStart.value() == ui::CheckState::Ticked && !o1.value() && !o2.value()) {
+        message(services.wording.chooseStartProfile, ui::MessageIcon::Warning);
+        return false;
+    }
     const std::string programPath =
         startup::getProgramExePath(services.process, services.autostart);
     const auto shortcutPath =
@@ -205,8 +232,9 @@ void frmNastaveni::cmdSSave_Click() {
     if (!writeGroup(services.store, schema::section::Prog, schema::kProgramSaveKeys, values)) {
         message("Nastavení programu se nepodařilo uložit, spouštění čištění zůstává beze změny.",
                 ui::MessageIcon::Warning);
-        return;
+        return false;
     }
+    unsaved_ = false;
     switch (startup::updateStartupShortcut(services.autostart, enabled, o1.value(), o2.value(),
                                            programPath, shortcutPath)) {
         case startup::ShortcutOutcome::Done:
@@ -218,9 +246,28 @@ void frmNastaveni::cmdSSave_Click() {
             message(services.wording.entryNotRemoved, ui::MessageIcon::Warning);
             break;
     }
+    return true;
+}
+
+bool frmNastaveni::mayLeave() {
+    if (!unsaved_) return true;
+    switch (ask("Nastavení spouštění čištění bylo změněno. Chcete změny uložit?")) {
+        case ui::Answer::Yes:
+            return save();
+        case ui::Answer::No:
+            return true;
+        case ui::Answer::Cancel:
+            break;
+    }
+    return false;
+}
+
+void frmNastaveni::closeBox() {
+    if (mayLeave()) close();
 }
 
 void frmNastaveni::cmdC_Click(std::string_view profile) {
+    if (!mayLeave()) return;
     lblStr.setText(std::string(profile));
     leadTo(FormId::frmUNaS);
 }

@@ -18,6 +18,10 @@ class frmNastaveni final : public ui::Window {
     void chStart_Click();
     void cmdSSave_Click();
     void cmdC_Click(std::string_view profile);
+    // The close box, "OK" and "Nastavit" leave the window; with start options changed and not
+    // saved, the user is asked first whether to save them.
+    void closeBox() override;
+    bool unsaved() const { return unsaved_; }
 
     // Spuštění
     ui::Frame Frame3;
@@ -43,7 +47,13 @@ class frmNastaveni final : public ui::Window {
     ui::Label lblStr;  // never shown: the profile the editor is to edit
 
   private:
+    // Saves the start options and brings the Startup entry in line; false when nothing could be
+    // saved (the user was told why).
+    bool save();
+    bool mayLeave();
+
     std::vector<std::unique_ptr<ui::Label>> rowCaptions_;
+    bool unsaved_ = false;
 };
 
 }  // namespace smetko

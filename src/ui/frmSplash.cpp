@@ -81,6 +81,7 @@ frmAbout::frmAbout(ui::Application& app)
                      .picture = ui::Picture::WebLink}),
       cmdOK(*this, {.name = "cmdOK", .place = {698, 2160, 855, 375}, .text = "OK"}) {
     focusOnOpen = &cmdOK;
+    setDialogButtons(&cmdOK, &cmdOK);
     Label3.onClick = [this] { openWebLink(this->app().services()); };
     Image4.onClick = [this] { openWebLink(this->app().services()); };
     cmdOK.onClick = [this] { leadTo(FormId::frmMain); };

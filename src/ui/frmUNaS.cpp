@@ -32,6 +32,7 @@ frmUNaS::frmUNaS(ui::Application& app)
                        .parent = &Frame1,
                        .place = {840, 240, 3135, 285},
                        .toolTip = "Jméno tohoto čištění (max. 15 znaků)",
+                       .accessibleName = "Jméno",
                        .maxLength = schema::kProfileNameMaxLength}),
       ch1(*this, ui::setupCheckBox(Frame1, "ch1", 600, "Vymazat obsah složky Temp")),
       ch2(*this, ui::setupCheckBox(Frame1, "ch2", 960, app.services().wording.recentDocumentsBox)),
@@ -50,11 +51,11 @@ frmUNaS::frmUNaS(ui::Application& app)
                  .place = {2160, 270, 1455, 255},
                  .text = "Vypnuto",
                  .group = 1}),
-      cmdStorno(*this, button("cmdStorno", 480, "Zpět", "Zpět na hlavní okno s výběrem čištění")),
-      cmdSave(*this,
-              button("cmdSave", 1560, "Uložit", "Spustit čištění s nastavenými možnostmi", true)),
+      cmdStorno(*this, button("cmdStorno", 480, "Zpět", "Zpět na nastavení programu beze změn")),
+      cmdSave(*this, button("cmdSave", 1560, "Uložit", "Uložit toto čištění", true)),
       cmdHelp(*this, button("cmdHelp", 2640, "Nápověda")) {
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
+    setDialogButtons(&cmdSave, &cmdStorno);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };
     cmdSave.onClick = [this] { cmdSave_Click(); };
     cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
@@ -73,12 +74,14 @@ void frmUNaS::Form_Load() {
     const std::array keys{key::Temp, key::Dok, key::Int, key::Kos, key::Dir, key::Exit};
     for (std::size_t i = 0; i < boxes.size(); ++i)
         boxes[i]->setValue(encoding::readCheckState(read(keys[i])));
-    (encoding::readFlag(read(key::Zap)) ? z1 : z0).setValue(true);
+    // A profile never saved is offered switched on.
+    const std::string on = read(key::Zap);
+    (on.empty() || encoding::readFlag(on) ? z1 : z0).setValue(true);
     setCaption(caption() + (section_ == section::User1 ? " (1)" : " (2)"));
 }
 
 void frmUNaS::cmdSave_Click() {
-    if (!folder.confirmFolder()) return;
+    if (!folder.confirmFolder(ui::FolderUse::Stored)) return;
     using encoding::writeCheckState;
     const std::array values{writeCheckState(ch1.value()),   writeCheckState(ch2.value()),
                             writeCheckState(ch3.value()),   writeCheckState(ch4.value()),

@@ -20,8 +20,10 @@ class HeadlessHost final : public WindowHost {
     }
     WindowHandle handle() const override { return 0; }
     void captionChanged() override {}
+    void bringToFront() override { ++broughtToFront; }
 
     bool shown = false;
+    int broughtToFront = 0;
     std::function<void()> onRepaint;
 };
 
@@ -35,9 +37,17 @@ class HeadlessToolkit final : public Toolkit {
         messages.push_back(title + (icon == MessageIcon::Warning ? " (!)" : "") + ": " + text);
         if (onMessageBox) onMessageBox();
     }
+    Answer question(Window*, const std::string& text, const std::string& title) override {
+        messages.push_back(title + " (?): " + text);
+        if (answers.empty()) return Answer::Cancel;
+        const Answer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
     void quit() override { ++quits; }
 
     std::vector<std::string> messages;
+    std::vector<Answer> answers;         // given to the questions in turn; Cancel when none is left
     std::function<void()> onMessageBox;  // runs while the box is "open"
     int quits = 0;
 };

@@ -41,6 +41,18 @@ void Window::message(const std::string& text, MessageIcon icon) {
     app_.toolkit().messageBox(this, text, "Smetko", icon);
 }
 
+Answer Window::ask(const std::string& text) {
+    return app_.toolkit().question(this, text, "Smetko");
+}
+
+void Window::pressDefault() {
+    if (defaultButton_ != nullptr && defaultButton_->visible()) defaultButton_->click();
+}
+
+void Window::pressCancel() {
+    if (cancelButton_ != nullptr && cancelButton_->visible()) cancelButton_->click();
+}
+
 void Window::close() {
     app_.close(*this);
 }

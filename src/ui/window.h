@@ -34,9 +34,15 @@ class WindowHost {
     virtual void repaintNow() = 0;
     virtual WindowHandle handle() const = 0;
     virtual void captionChanged() = 0;
+    // Shows the window again in front of the others, restored if it was minimised.
+    virtual void bringToFront() = 0;
 };
 
 enum class MessageIcon { Information, Warning };
+
+// The buttons of a question box, in the system's order, and the one the user pressed (the
+// close box and Escape answer Cancel).
+enum class Answer { Yes, No, Cancel };
 
 class Toolkit {
   public:
@@ -46,6 +52,8 @@ class Toolkit {
     // A modal message box with an OK button; returns when the user has closed it.
     virtual void messageBox(Window* owner, const std::string& text, const std::string& title,
                             MessageIcon icon) = 0;
+    // A modal question with the buttons "Ano", "Ne" and "Storno"; returns the user's answer.
+    virtual Answer question(Window* owner, const std::string& text, const std::string& title) = 0;
     // Ends the event loop once the event being handled is done.
     virtual void quit() = 0;
 };
@@ -76,6 +84,15 @@ class Window {
     virtual void Form_Load() {}
     // A modal message box over this window, with an OK button.
     void message(const std::string& text, MessageIcon icon = MessageIcon::Information);
+    // A modal question over this window: "Ano", "Ne" or "Storno".
+    Answer ask(const std::string& text);
+
+    // The keys of a dialog: Enter on anything but a button presses the default button (the
+    // window's bold one), Escape presses the cancel button; a window may have neither.
+    Button* defaultButton() const { return defaultButton_; }
+    Button* cancelButton() const { return cancelButton_; }
+    void pressDefault();
+    void pressCancel();
 
     // The title bar's close box: closes the window.
     virtual void closeBox() { close(); }
@@ -90,6 +107,10 @@ class Window {
 
   protected:
     Control* focusOnOpen = nullptr;
+    void setDialogButtons(Button* defaultButton, Button* cancelButton) {
+        defaultButton_ = defaultButton;
+        cancelButton_ = cancelButton;
+    }
 
   private:
     friend class Control;
@@ -103,6 +124,8 @@ class Window {
     int width_, height_;
     WindowStyle style_;
     std::vector<Control*> controls_;
+    Button* defaultButton_ = nullptr;
+    Button* cancelButton_ = nullptr;
     std::unique_ptr<WindowHost> host_;
 };
 

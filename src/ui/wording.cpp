@@ -8,7 +8,7 @@ const Wording& windowsWording() {
         .internetCacheBox = "Vymazat dočasné soubory sítě Internet",
         .startAtLogonBox = "Spustit čištění po každém startu Windows",
         .recentDocumentsRow = "Dokumenty v nabídce Start:",
-        .recentDocumentsTip = "Vymyzání obsahu složky Dokumenty v nabídce Start",
+        .recentDocumentsTip = "Vymazání obsahu složky Dokumenty v nabídce Start",
         .internetCacheRow = "Dočasné soubory sítě Internet:",
         .internetCacheTip = "Vymazání dočasných souborů sítě Internet",
         .entryNotCreated =
@@ -17,6 +17,18 @@ const Wording& windowsWording() {
         .entryNotRemoved =
             "Zástupce ve složce Po spuštění se nepodařilo odstranit, čištění se "
             "při startu Windows bude dál spouštět.",
+        .chooseStartProfile =
+            "Vyberte čištění, které se má spouštět po startu Windows, a pak nastavení "
+            "uložte.",
+        .usage =
+            "Použití: Smetko.exe [/u1 | /u2]\n"
+            "\n"
+            "Bez přepínače otevře Smetko hlavní okno.\n"
+            "/u1, /u2 – spustí uložené čištění 1 nebo 2 a skončí; takto Smetko spouští "
+            "zástupce ve složce Po spuštění.\n"
+            "/? – zobrazí tento návod.\n"
+            "\n"
+            "Nastavení jsou v registru, v klíči HKEY_CURRENT_USER\\Software\\Smetko.",
         .stepNames = {"Dočasné soubory", "Dokumenty v nabídce Start",
                       "Dočasné soubory sítě Internet", "Koše", "Vybraná složka"},
         .sizeUnitBase = 1024,
@@ -39,11 +51,28 @@ const Wording& linuxWording() {
         .entryNotRemoved =
             "Položku automatického spuštění se nepodařilo odstranit, čištění se "
             "po přihlášení bude dál spouštět.",
+        .chooseStartProfile =
+            "Vyberte čištění, které se má spouštět po přihlášení, a pak nastavení uložte.",
+        .usage =
+            "Použití: smetko [/u1 | /u2]\n"
+            "\n"
+            "Bez přepínače otevře Smetko hlavní okno.\n"
+            "\n"
+            "  /u1, /u2    spustí uložené čištění 1 nebo 2 bez dalších oken a skončí;\n"
+            "              takto Smetko spouští položka automatického spuštění\n"
+            "  --help      vypíše tento návod\n"
+            "  --version   vypíše verzi programu\n"
+            "\n"
+            "Nastavení: $XDG_CONFIG_HOME/Smetko/Smetko.ini (obvykle ~/.config/Smetko/Smetko.ini)\n",
         .stepNames = {"Dočasné soubory", "Nedávné soubory", "Mezipaměť programů", "Koš",
                       "Vybraná složka"},
         .sizeUnitBase = 1000,
     };
     return wording;
+}
+
+std::string profileCaption(const std::string& storedName, int number) {
+    return storedName.empty() ? "Čištění " + std::to_string(number) : storedName;
 }
 
 }  // namespace smetko::ui

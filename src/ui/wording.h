@@ -18,11 +18,17 @@ struct Wording {
     std::string internetCacheTip;
     std::string entryNotCreated;  // messages of frmNastaveni's save
     std::string entryNotRemoved;
+    std::string chooseStartProfile;
+    std::string usage;                     // what the command line's help prints or shows
     std::array<std::string, 5> stepNames;  // the steps in the run's closing message, in order
     unsigned sizeUnitBase;                 // sizes as the system's file manager counts them
 };
 
 const Wording& windowsWording();
 const Wording& linuxWording();
+
+// What a profile is called on the screen: its stored name, or "Čištění 1" / "Čištění 2" while it
+// has none (shown only, never stored).
+std::string profileCaption(const std::string& storedName, int number);
 
 }  // namespace smetko::ui

@@ -112,6 +112,7 @@ TEST_F(CleaningStepsTest, ChosenFolderIsEmptiedOnlyWhenItIsSafelyNamed) {
         {test::rootFolder(), FolderRefusal::Root},
         {test::homeFolder(), FolderRefusal::Home},
         {test::homeFolder() + kSeparator, FolderRefusal::Home},
+        {test::systemFolder(), FolderRefusal::Protected},
     };
     const auto before = test::snapshot(sandbox.root());
     for (const auto& [text, refusal] : refused) {
@@ -176,6 +177,28 @@ TEST_F(CleaningStepsTest, ReportCountsAPlantedTreeOfKnownSize) {
     for (const StepResult& result : steps.report) {
         EXPECT_TRUE(result.ran);
         EXPECT_FALSE(result.troubled());
+    }
+}
+
+// Where the system keeps items by refusing access (Windows: a running program's file, another
+// account's item), those in its own folders, the temporary folder and the cache, count as kept
+// by the system; in the chosen folder the same refusal stays a warning.
+TEST_F(CleaningStepsTest, ItemsTheSystemKeepsInItsFoldersAreNoFault) {
+    setFlags("1");
+    steps.userFolder = chosen;
+    fileSystem->added = {.denied = 2};
+    for (const bool systemKeeps : {true, false}) {
+        SCOPED_TRACE(systemKeeps);
+        fileSystem->deniedKept = systemKeeps;
+        runAll();
+        for (const Step step : {Step::Temp, Step::Internet}) {
+            const Tally& tally = resultOf(steps.report, step).tally;
+            EXPECT_EQ(tally.kept, systemKeeps ? 2u : 0u);
+            EXPECT_EQ(tally.denied, systemKeeps ? 0u : 2u);
+            EXPECT_EQ(resultOf(steps.report, step).troubled(), !systemKeeps);
+        }
+        EXPECT_EQ(resultOf(steps.report, Step::UserDir).tally.denied, 2u);
+        EXPECT_TRUE(resultOf(steps.report, Step::UserDir).troubled());
     }
 }
 

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static smetko::LinuxFileSystem fileSystem;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const smetko::FolderCheck check = fileSystem.checkFolderToEmpty(text);
+    const smetko::FolderCheck check =
+        fileSystem.checkFolderToEmpty(text, smetko::FolderOrigin::User);
     if (!check) {
         if (!check.path.empty()) std::abort();
         return 0;

@@ -120,14 +120,26 @@ TEST_F(MainTest, SwitchedOffProfileStillRunsAtStartup) {
     EXPECT_EQ(real->readSetting("Temp", "Temp"), "profile1");
 }
 
+// A second start ends at once touching nothing; started by a person (no profile switch), it
+// brings the first one's window to the front, while a second logon run just ends.
 TEST_F(MainTest, SecondInstanceEndsAtOnceTouchingNothing) {
     process.earlier = true;
-    for (const char* arguments : {"/u1", ""}) {
+    for (const auto& [arguments, front] : {std::pair{"/u1", 0}, {"/U2", 0}, {"", 1}, {"x", 2}}) {
         run(arguments);
         EXPECT_THAT(forms.shown, IsEmpty());
         EXPECT_THAT(store.writes, IsEmpty());
-        EXPECT_FALSE(process.argumentsRead);
+        EXPECT_EQ(process.frontRequests, front) << arguments;
     }
+}
+
+TEST(MainInformation, HelpAndVersionAreAskedForByTheirSwitches) {
+    using basMain::Information;
+    for (const char* usage : {"--help", "-h", "/?", "--HELP"})
+        EXPECT_EQ(basMain::informationAsked(usage), Information::Usage) << usage;
+    EXPECT_EQ(basMain::informationAsked("--version"), Information::Version);
+    for (const char* other : {"", "/u1", "--help /u1", "help", " --help"})
+        EXPECT_EQ(basMain::informationAsked(other), std::nullopt) << other;
+    EXPECT_EQ(basMain::versionLine(), "Smetko 1.5");
 }
 
 TEST_F(MainTest, NoRunWhenTheWorkingSectionCannotBeWritten) {

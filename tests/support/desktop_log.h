@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,11 @@ namespace smetko::test {
 class DesktopLog final : public Desktop {
   public:
     std::string helpFileSuffix() const override { return "/help/index.html"; }
-    void openHelp(const std::string& path, std::function<void()> failed) override {
+    void openHelp(const std::string& path, std::function<void(HelpFailure)> failed) override {
         calls.push_back("help " + path);
-        if (helpFails && failed) failed();
+        if (helpFails && failed) failed(*helpFails);
     }
-    bool helpFails = false;
+    std::optional<HelpFailure> helpFails;
     void openWebAddress(const std::string& address) override { calls.push_back("web " + address); }
     std::vector<std::string> calls;
 };

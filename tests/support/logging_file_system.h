@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,29 @@ class LoggingFileSystem final : public FileSystem {
         log.push_back("DeleteFile " + path + (force ? " force" : " -"));
         return real_->DeleteFile(path, force, naming);
     }
-    FolderCheck checkFolderToEmpty(std::string_view text) override {
-        return real_->checkFolderToEmpty(text);
+    bool deniedIsKept() const override { return deniedKept.value_or(real_->deniedIsKept()); }
+    FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override {
+        return real_->checkFolderToEmpty(text, origin);
     }
-    const Tally& tally() const override { return real_->tally(); }
+    const Tally& tally() const override {
+        shown_ = real_->tally();
+        shown_ += added;
+        return shown_;
+    }
     void countLeftInside(bool on) override { real_->countLeftInside(on); }
 
     std::vector<std::string> log;
+    // What a system would add to the real tally that this one cannot bring about (items that
+    // answer "access denied" to root), and whether it keeps such items.
+    Tally added;
+    std::optional<bool> deniedKept;
 
   protected:
     void startStep() override { real_->beginStep(); }
 
   private:
     std::unique_ptr<FileSystem> real_;
+    mutable Tally shown_;
 };
 
 // A shell that only notes what it was asked, for the steps' own logic; the real shells have

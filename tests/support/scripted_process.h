@@ -12,6 +12,7 @@ inline constexpr const char* kToday = "13. 12. 2026";
 class ScriptedProcess final : public ProcessServices {
   public:
     bool earlierInstanceRunning() override { return earlier; }
+    void bringEarlierInstanceToFront() override { ++frontRequests; }
     std::string argumentText() override {
         argumentsRead = true;
         return arguments;
@@ -20,6 +21,7 @@ class ScriptedProcess final : public ProcessServices {
     std::string todayDateText() override { return kToday; }
 
     bool earlier = false;
+    int frontRequests = 0;
     bool argumentsRead = false;
     std::string arguments;
     std::string folder = "/opt/smetko";

@@ -43,7 +43,7 @@ inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
          {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
           "cmdStorno", "cmdSave", "cmdHelp"},
          {"txtDir", "cmdDir"},
-         {"z1"}},
+         {"z0"}},
     };
     return designs;
 }

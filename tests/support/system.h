@@ -36,6 +36,15 @@ inline std::string rootFolder() {
 #endif
 }
 
+// A folder of the operating system, which no step may empty by the user's choice.
+inline std::string systemFolder() {
+#ifdef _WIN32
+    return "C:\\windows";
+#else
+    return "/etc";
+#endif
+}
+
 // Clears every write permission (Linux) or sets the read-only attribute (Windows).
 inline void makeReadOnly(const std::string& path) {
 #ifdef _WIN32

@@ -83,14 +83,18 @@ TEST_F(NavigationTest, HelpAndWebLinkLeaveTheWindowOpen) {
     EXPECT_EQ(openForm(), FormId::frmAbout);
 }
 
-TEST_F(NavigationTest, HelpThatNothingShowsGivesItsPath) {
+TEST_F(NavigationTest, HelpThatDoesNotOpenGivesItsPathAndWhy) {
     frmMain& main = openMain();
-    program.desktop.helpFails = true;
+    program.desktop.helpFails = Desktop::HelpFailure::NoViewer;
+    program.deliver([&] { main.cmdHelp.click(); });
+    program.desktop.helpFails = Desktop::HelpFailure::Missing;
     program.deliver([&] { main.cmdHelp.click(); });
     EXPECT_THAT(program.toolkit.messages,
                 ElementsAre("Smetko (!): Nápovědu se nepodařilo otevřít: v systému není program, "
                             "který by ji zobrazil. Najdete ji v souboru:\n"
-                            "/opt/smetko/help/index.html"));
+                            "/opt/smetko/help/index.html",
+                            "Smetko (!): Nápovědu se nepodařilo otevřít: soubor nápovědy chybí.\n"
+                            "Hledán byl soubor:\n/opt/smetko/help/index.html"));
     EXPECT_EQ(openForm(), FormId::frmMain);
 }
 
@@ -117,12 +121,16 @@ TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
         const char* naposledy;
         bool enabled1, enabled2;
         const char* panel;
+        const char* caption1;  // shown: a profile without a name is "Čištění 1" / "Čištění 2"
+        const char* caption2;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, nullptr, nullptr, false, false, "Poslední čištění:"},
-        {"", "1", "Týden", "0", "1.12.2026", true, false, "Poslední čištění:1.12.2026"},
-        {"Ráno", "0", "Večer", "1", "", false, true, "Poslední čištění:"},
-        {"A", "ano", "B", " 1", "x", false, true, "Poslední čištění:x"},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, false, false,
+         "Poslední čištění: ", "Čištění 1", "Čištění 2"},
+        {"", "1", "Týden", "0", "1.12.2026", true, false, "Poslední čištění: 1.12.2026",
+         "Čištění 1", "Týden"},
+        {"Ráno", "0", "Večer", "1", "", false, true, "Poslední čištění: ", "Ráno", "Večer"},
+        {"A", "ano", "B", " 1", "x", false, true, "Poslední čištění: x", "A", "B"},
     };
     for (const Case& c : cases) {
         test::HeadlessProgram fresh;
@@ -136,12 +144,13 @@ TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
         put("Prog", "Naposledy", c.naposledy);
         fresh.app.open(FormId::frmMain);
         auto& main = fresh.form<frmMain>(FormId::frmMain);
-        EXPECT_EQ(main.cmdUs1.text(), c.jmeno1 ? c.jmeno1 : "");
-        EXPECT_EQ(main.cmdUs2.text(), c.jmeno2 ? c.jmeno2 : "");
+        EXPECT_EQ(main.cmdUs1.text(), c.caption1);
+        EXPECT_EQ(main.cmdUs2.text(), c.caption2);
         EXPECT_EQ(main.cmdUs1.enabled(), c.enabled1);
         EXPECT_EQ(main.cmdUs2.enabled(), c.enabled2);
         EXPECT_EQ(main.StatusBar1.panels()[0].text, c.panel);
         EXPECT_EQ(main.initialFocus(), &main.cmdNaS);
+        EXPECT_THAT(fresh.recording.writes, ::testing::IsEmpty()) << "a caption is never stored";
     }
 }
 

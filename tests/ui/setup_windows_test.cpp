@@ -88,8 +88,10 @@ TEST_F(SetupWindowsTest, EnableRuleFollowsEveryChangeOfTheBoxAndKeepsTheText) {
     EXPECT_EQ(choice.txtDir.text(), "/data/x");
 }
 
-TEST_F(SetupWindowsTest, BrowseStepPutsTheChosenFolderOrEmptiesTheChoice) {
+// A cancelled dialog changes nothing: the earlier choice stays, and so does the tick.
+TEST_F(SetupWindowsTest, BrowseStepPutsTheChosenFolderOrKeepsTheEarlierOne) {
     const std::string ordinary = folder("Stažené");
+    const std::string earlier = ordinary + test::kSeparator;
     struct Case {
         const char* what;
         std::optional<std::string> shellGives;
@@ -97,10 +99,10 @@ TEST_F(SetupWindowsTest, BrowseStepPutsTheChosenFolderOrEmptiesTheChoice) {
         CheckState box;
     };
     const Case cases[] = {
-        {"ordinary folder", ordinary, ordinary + test::kSeparator, kTicked},
+        {"ordinary folder", ordinary, earlier, kTicked},
         {"drive root", test::rootFolder(), test::rootFolder(), kTicked},
-        {"cancelled", std::string(), "", kCleared},
-        {"virtual item, no path", std::nullopt, "", kCleared},
+        {"cancelled", std::string(), earlier, kTicked},
+        {"virtual item, no path", std::nullopt, earlier, kTicked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,21 +157,26 @@ TEST_F(SetupWindowsTest, DirRuleGivesDirAndUserFolder) {
 }
 
 // A typed folder the selected-folder step would refuse is named, with the reason, before
-// anything is written; the window stays open.
+// anything is written; the window stays open. A profile may keep a folder that is missing now
+// (a stick not plugged in): the editor warns and saves; a quick run, which runs at once, refuses.
 TEST_F(SetupWindowsTest, TypedFolderTheStepWouldRefuseIsToldAndNothingIsWritten) {
     const std::string file = program.sandbox.path("soubor.txt");
     std::ofstream(file) << "x";
     struct Case {
         std::string text;
         const char* reason;
+        bool editorSaves = false;
     };
     const Case cases[] = {
         {"Stažené", "není celá cesta ke složce"},
         {"   ", "není celá cesta ke složce"},
-        {program.sandbox.path("chybí"), "neexistuje"},
+        {program.sandbox.path("chybí"), "neexistuje", true},
         {file, "není složka"},
         {test::rootFolder(), "kořenová složka disku"},
         {test::homeFolder(), "domovská složka nebo ji obsahuje"},
+        {test::systemFolder(), "složka operačního systému nebo programů"},
+        // Read as the system reads "..": the folder of all users' homes, holding this one.
+        {test::homeFolder() + test::kSeparator + "..", "domovská složka nebo ji obsahuje"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -185,12 +192,22 @@ TEST_F(SetupWindowsTest, TypedFolderTheStepWouldRefuseIsToldAndNothingIsWritten)
         program.deliver([&] { editor.cmdSave.click(); });
         ASSERT_EQ(program.toolkit.messages.size(), 2u);
         for (const std::string& message : program.toolkit.messages) {
-            EXPECT_THAT(message, HasSubstr("Smetko (!): Vybranou složku nelze vyčistit: "));
             EXPECT_THAT(message, HasSubstr(c.reason));
         }
+        EXPECT_THAT(program.toolkit.messages[0],
+                    HasSubstr("Smetko (!): Vybranou složku nelze vyčistit: "));
         EXPECT_NE(program.find<frmNaS>(FormId::frmNaS), nullptr);
-        EXPECT_NE(program.find<frmUNaS>(FormId::frmUNaS), nullptr);
-        EXPECT_THAT(program.recording.writes, IsEmpty());
+        if (c.editorSaves) {
+            EXPECT_THAT(program.toolkit.messages[1],
+                        HasSubstr("teď neexistuje. Čištění se uloží a složka se vyčistí"));
+            EXPECT_EQ(program.find<frmUNaS>(FormId::frmUNaS), nullptr);
+            EXPECT_THAT(program.recording.writes, ::testing::Contains("User2/UserF=" + c.text));
+        } else {
+            EXPECT_THAT(program.toolkit.messages[1],
+                        HasSubstr("Smetko (!): Vybranou složku nelze vyčistit: "));
+            EXPECT_NE(program.find<frmUNaS>(FormId::frmUNaS), nullptr);
+            EXPECT_THAT(program.recording.writes, IsEmpty());
+        }
         closeAll();
     }
 }
@@ -224,7 +241,9 @@ TEST_F(SetupWindowsTest, QuickRunOpensAsDesignedEveryTime) {
     EXPECT_EQ(program.toolkit.quits, 1) << "the close box of the only window ends the program";
 }
 
-TEST_F(SetupWindowsTest, StartWritesSixKeysInOrderNeverExitThenRuns) {
+// The quick run writes "Exit" off: it never inherits "Po skončení zavřít" from the last profile
+// run from the main window, so the main window comes back after it.
+TEST_F(SetupWindowsTest, StartWritesSevenKeysInOrderExitOffThenRuns) {
     put("Temp", "Exit", "1");  // left by a profile run from the main window
     frmNaS& quick = openQuickRun();
     for (ui::CheckBox* box : {&quick.ch1, &quick.ch2, &quick.ch3, &quick.ch4})
@@ -232,10 +251,10 @@ TEST_F(SetupWindowsTest, StartWritesSixKeysInOrderNeverExitThenRuns) {
     program.deliver([&] { quick.cmdHelp.click(); });
     EXPECT_EQ(openForm(), FormId::frmNaS);
     program.deliver([&] { quick.cmdStart.click(); });
-    EXPECT_THAT(program.recording.writes, ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0",
-                                                      "Temp/Kos=0", "Temp/Dir=0", "Temp/UserF="));
+    EXPECT_THAT(program.recording.writes,
+                ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0", "Temp/Kos=0", "Temp/Dir=0",
+                            "Temp/UserF=", "Temp/Exit=0"));
     EXPECT_EQ(openForm(), FormId::frmGo);
-    EXPECT_EQ(program.store->readSetting("Temp", "Exit"), "1");
     EXPECT_THAT(program.desktop.calls, ElementsAre("help /opt/smetko/help/index.html"));
 }
 
@@ -262,6 +281,13 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
         std::vector<std::string> saved;  // in the order of the save
     };
     const Case cases[] = {
+        // Never saved: boxes cleared, offered switched on.
+        {"User2",
+         " (2)",
+         {},
+         {kCleared, kCleared, kCleared, kCleared, kCleared, kCleared},
+         true,
+         {"Temp=0", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=1"}},
         {"User1",
          " (1)",
          {{"Jmeno", "Týdenní úklid"},
@@ -277,7 +303,7 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
          true,
          {"Temp=0", "Dok=1", "Int=1", "Kos=0", "Exit=1", "Dir=1", "UserF=" + kept,
           "Jmeno=Týdenní úklid", "Zap=1"}},
-        // Never saved: boxes cleared, "Vypnuto"; "Dir" 1 with no folder is saved as 0.
+        // "Vypnuto"; "Dir" 1 with no folder is saved as 0.
         {"User2",
          " (2)",
          {{"Dir", "1"}, {"Zap", "0"}, {"Temp", "1"}},
@@ -346,7 +372,8 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
     const Case cases[] = {
         {"1", "True", "False", "False", "True", true, true, false, false, true},
         {"0", "False", "True", "True", "False", false, false, true, true, false},
-        {nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false, false, false},
+        // Nothing stored yet: the design's choice, so that a first save runs a profile.
+        {nullptr, nullptr, nullptr, nullptr, nullptr, false, true, false, true, false},
         {"1", "True", "True", "True", "True", true, false, true, false, true},
         {"1", "False", "False", "ano", "False", true, false, false, false, false},
     };
@@ -377,9 +404,10 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
         EXPECT_EQ(settings.op2.value(), c.op2);
         EXPECT_FALSE(settings.cmdSSave.enabled());
         EXPECT_EQ(settings.o1.text(), "Ráno");
-        EXPECT_EQ(settings.o2.text(), "");
+        EXPECT_EQ(settings.o2.text(), "Čištění 2");  // shown for a profile without a name
         EXPECT_EQ(settings.Frame1.text(), "Ráno (1)");
-        EXPECT_EQ(settings.Frame2.text(), " (2)");
+        EXPECT_EQ(settings.Frame2.text(), "Čištění 2");
+        EXPECT_FALSE(settings.unsaved());
         std::vector<std::string> values;
         for (ui::Label* label : {&settings.stav1, &settings.temp1, &settings.dir1, &settings.exit1,
                                  &settings.stav2, &settings.temp2, &settings.dir2, &settings.exit2})
@@ -392,15 +420,14 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
     }
 }
 
-TEST_F(SetupWindowsTest, OnlyTheStartBoxAndTheProfileButtonsEnableSave) {
+TEST_F(SetupWindowsTest, EveryStartOptionEnablesSave) {
     put("Prog", "Start", "1");
     put("Prog", "StartU1", "True");
     put("Prog", "StartP1", "True");
     frmNastaveni& settings = openSettings();
     program.deliver([&] { settings.op2.click(); });
-    EXPECT_FALSE(settings.cmdSSave.enabled());
+    EXPECT_TRUE(settings.cmdSSave.enabled()) << "a change of frequency alone can be saved";
     program.deliver([&] { settings.o2.click(); });
-    EXPECT_TRUE(settings.cmdSSave.enabled());
     startupFolder();
     program.deliver([&] { settings.cmdSSave.click(); });
     EXPECT_THAT(program.recording.writes,
@@ -408,6 +435,7 @@ TEST_F(SetupWindowsTest, OnlyTheStartBoxAndTheProfileButtonsEnableSave) {
                             "Prog/StartP1=False", "Prog/StartP2=True"));
     EXPECT_TRUE(std::filesystem::exists(entryPath()));
     EXPECT_TRUE(settings.cmdSSave.enabled());
+    EXPECT_FALSE(settings.unsaved());
     EXPECT_EQ(openForm(), FormId::frmNastaveni);
 
     // Cleared: "Start" 0, the truth values still from the disabled buttons, the entry removed.
@@ -424,6 +452,73 @@ TEST_F(SetupWindowsTest, OnlyTheStartBoxAndTheProfileButtonsEnableSave) {
     EXPECT_THAT(program.toolkit.messages, IsEmpty());
 }
 
+// A first save on fresh settings makes an entry that runs profile 1 at every logon; a save that
+// would still make an entry without a profile is refused, and nothing is written.
+TEST_F(SetupWindowsTest, LogonEntryAlwaysNamesAProfile) {
+    startupFolder();
+    frmNastaveni& settings = openSettings();
+    program.deliver([&] { settings.chStart.click(); });
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_THAT(program.recording.writes,
+                ElementsAre("Prog/Start=1", "Prog/StartU1=True", "Prog/StartU2=False",
+                            "Prog/StartP1=True", "Prog/StartP2=False"));
+    EXPECT_TRUE(std::filesystem::exists(entryPath()));
+
+    put("Prog", "StartU1", "False");  // as an earlier version could leave it
+    closeAll();
+    frmNastaveni& again = openSettings();
+    program.recording.writes.clear();
+    program.deliver([&] { again.cmdSSave_Click(); });
+    EXPECT_THAT(program.recording.writes, IsEmpty());
+    EXPECT_THAT(program.toolkit.messages,
+                ElementsAre("Smetko (!): " + program.services.wording.chooseStartProfile));
+}
+
+// "OK", "Nastavit" and the close box never drop changed start options silently: "Ano" saves
+// them and goes on, "Ne" goes on without them, "Storno" stays.
+TEST_F(SetupWindowsTest, LeavingWithUnsavedStartOptionsAsks) {
+    startupFolder();
+    struct Case {
+        const char* what;
+        ui::Answer answer;
+        std::optional<FormId> openAfter;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Ano", ui::Answer::Yes, FormId::frmMain, true},
+        {"Ne", ui::Answer::No, FormId::frmMain, false},
+        {"Storno", ui::Answer::Cancel, FormId::frmNastaveni, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeAll();
+        put("Prog", "Start", "0");
+        program.recording.writes.clear();
+        program.toolkit.messages.clear();
+        frmNastaveni& settings = openSettings();
+        program.deliver([&] { settings.cmdOk.click(); });  // nothing changed: no question
+        ASSERT_EQ(openForm(), FormId::frmMain);
+        closeAll();
+        frmNastaveni& changed = openSettings();
+        program.deliver([&] { changed.chStart.click(); });
+        program.toolkit.answers = {c.answer};
+        program.deliver([&] { changed.cmdOk.click(); });
+        EXPECT_EQ(openForm(), c.openAfter);
+        EXPECT_THAT(program.toolkit.messages,
+                    ElementsAre("Smetko (?): Nastavení spouštění čištění bylo změněno. Chcete "
+                                "změny uložit?"));
+        EXPECT_EQ(program.store->readSetting("Prog", "Start"), c.saved ? "1" : "0");
+    }
+    // The same question before "Nastavit" and the close box.
+    frmNastaveni& settings = program.form<frmNastaveni>(FormId::frmNastaveni);
+    program.toolkit.answers = {ui::Answer::Cancel, ui::Answer::No};
+    program.deliver([&] { settings.cmdC2.click(); });
+    EXPECT_EQ(openForm(), FormId::frmNastaveni);
+    program.deliver([&] { settings.closeBox(); });
+    EXPECT_EQ(openForm(), std::nullopt);
+    EXPECT_EQ(program.toolkit.messages.size(), 3u);
+}
+
 TEST_F(SetupWindowsTest, SettingsSaveTellsEachFailure) {
     const auto save = [&](bool tick, const std::function<void()>& prepare) {
         test::HeadlessProgram& p = program;
@@ -434,8 +529,10 @@ TEST_F(SetupWindowsTest, SettingsSaveTellsEachFailure) {
         settings.chStart.setValue(tick ? kTicked : kCleared);
         prepare();
         p.deliver([&] { settings.cmdSSave_Click(); });
+        const std::vector<std::string> told = p.toolkit.messages;
+        p.toolkit.answers = {ui::Answer::No};  // leaving unsaved options behind
         p.deliver([&] { settings.closeBox(); });
-        return p.toolkit.messages;
+        return told;
     };
     const ui::Wording& wording = program.services.wording;
     // The store cannot be written: the entry is left as it was.

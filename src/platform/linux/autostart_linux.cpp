@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/linux/atomic_file.h"
+#include "ui/build_settings.h"
 
 namespace smetko {
 namespace {
@@ -65,11 +66,18 @@ std::string LinuxAutostart::entryText(const std::string& programPath,
                                       const std::string& arguments) {
     std::string exec = execProgram(programPath);
     if (!arguments.empty()) exec += " " + arguments;
+    // TryExec: once the program is gone, the desktop skips the entry. The icon is the one the
+    // package installs under the application id.
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Smetko\n"
            "Comment=Vyčistí dočasná data po přihlášení\n"
-           "Icon=smetko\n"
+           "Icon=" +
+           std::string(kApplicationId) +
+           "\n"
+           "TryExec=" +
+           escapedValue(programPath) +
+           "\n"
            "Exec=" +
            exec +
            "\n"

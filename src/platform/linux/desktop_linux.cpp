@@ -19,8 +19,9 @@ void openWithDesktop(const QUrl& url) {
 
 std::string LinuxDesktop::helpFileSuffixFor(const std::string& programFolder) {
     constexpr const char* kInstalled = "/../share/smetko/help/index.html";
-    return QFileInfo::exists(QString::fromStdString(programFolder + kInstalled)) ? kInstalled
-                                                                                : "/help/index.html";
+    return QFileInfo::exists(QString::fromStdString(programFolder + kInstalled))
+               ? kInstalled
+               : "/help/index.html";
 }
 
 std::string LinuxDesktop::helpFileSuffix() const {
@@ -29,7 +30,11 @@ std::string LinuxDesktop::helpFileSuffix() const {
     return suffix;
 }
 
-void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void()> failed) {
+void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) {
+    if (!QFileInfo(QString::fromStdString(helpPath)).isFile()) {
+        if (failed) failed(HelpFailure::Missing);
+        return;
+    }
     // Kept in a list that lives as long as the program, and never killed: xdg-open may run the
     // browser in its own process, which must outlive Smetko's windows.
     static auto* const running = new std::vector<QProcess*>();
@@ -38,7 +43,7 @@ void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void()> f
     const auto done = [process, failed = std::move(failed)](bool opened) {
         std::erase(*running, process);
         process->deleteLater();
-        if (!opened && failed) failed();
+        if (!opened && failed) failed(HelpFailure::NoViewer);
     };
     QObject::connect(process, &QProcess::errorOccurred, [done](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) done(false);

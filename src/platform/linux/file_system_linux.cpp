@@ -729,9 +729,34 @@ void forEachName(int folderFd, const std::function<void(const char* name)>& each
     }
 }
 
-FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {
+namespace {
+
+// Folders of the system and of installed programs, with everything in them. Below /var only
+// /var/tmp and /var/cache may be emptied, and as the user's choice only the user's own.
+bool isProtectedSystemFolder(const std::string& folder, FolderOrigin origin, uid_t owner,
+                             uid_t uid) {
+    const auto within = [&folder](std::string_view top) {
+        return folder.starts_with(top) &&
+               (folder.size() == top.size() || folder[top.size()] == '/');
+    };
+    for (const std::string_view top : {"/etc", "/usr", "/boot", "/opt", "/srv", "/bin", "/sbin"}) {
+        if (within(top)) return true;
+    }
+    const std::string_view first = std::string_view(folder).substr(0, folder.find('/', 1));
+    if (first.starts_with("/lib")) return true;  // /lib, /lib32, /lib64, /libx32
+    if (within("/var")) {
+        const bool ownedIfChosen = origin == FolderOrigin::System || owner == uid;
+        return !((within("/var/tmp") || within("/var/cache")) && ownedIfChosen);
+    }
+    return false;
+}
+
+}  // namespace
+
+FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text, FolderOrigin origin) {
     if (text.empty()) return {.refusal = FolderRefusal::Empty};
     if (text.front() != '/') return {.refusal = FolderRefusal::Relative};
+    if (text.size() >= PATH_MAX) return {.refusal = FolderRefusal::TooLong};
     const std::string folder = resolved(std::string(text));
     struct stat data {};
     if (folder.empty() || stat(folder.c_str(), &data) != 0)
@@ -744,6 +769,8 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text) {
     const std::string home = resolved(linux_env::home());
     if (home.empty()) return {.refusal = FolderRefusal::NoHome};
     if (holds(home)) return {.refusal = FolderRefusal::Home};
+    if (isProtectedSystemFolder(folder, origin, data.st_uid, uid_))
+        return {.refusal = FolderRefusal::Protected};
     if (onKernelFileSystem(folder)) return {.refusal = FolderRefusal::System};
     const std::string config = linux_env::configHome();
     if (!config.empty() && holds(resolved(config + "/Smetko")))

@@ -99,7 +99,7 @@ class LinuxFileSystem final : public FileSystem {
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
-    FolderCheck checkFolderToEmpty(std::string_view text) override;
+    FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
     // relative to it need to know; nullopt when the handle is no folder.

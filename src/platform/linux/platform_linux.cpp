@@ -12,7 +12,8 @@ std::unique_ptr<SettingsStore> openSettingsStore() {
 
 std::unique_ptr<ProcessServices> processServices(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return std::make_unique<LinuxProcess>(std::move(arguments), LinuxProcess::defaultLockFolders());
+    return std::make_unique<LinuxProcess>(std::move(arguments),
+                                          LinuxProcess::defaultSettingsFolder());
 }
 
 std::unique_ptr<FileSystem> createFileSystem() {

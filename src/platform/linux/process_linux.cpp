@@ -17,90 +17,127 @@
 #include <functional>
 
 #include "platform/linux/environment.h"
+#include "platform/linux/unique_fd.h"
 
 namespace smetko {
 
-LinuxProcess::LinuxProcess(std::vector<std::string> arguments, std::vector<std::string> lockFolders)
-    : arguments_(std::move(arguments)), lockFolders_(std::move(lockFolders)) {}
+namespace {
+
+constexpr char kFrontRequest[] = "front";
+
+// An abstract-namespace address: the name starts with a NUL and no file stands for it.
+socklen_t abstractAddress(const std::string& name, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.data(), length);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+}  // namespace
+
+LinuxProcess::LinuxProcess(std::vector<std::string> arguments, std::string settingsFolder)
+    : arguments_(std::move(arguments)), settingsFolder_(std::move(settingsFolder)) {}
 
 LinuxProcess::~LinuxProcess() {
     if (lockFd_ >= 0) close(lockFd_);
     if (socketFd_ >= 0) close(socketFd_);
 }
 
-std::vector<std::string> LinuxProcess::defaultLockFolders() {
-    std::vector<std::string> folders;
-    if (std::string runtime = linux_env::runtimeDir(); !runtime.empty()) folders.push_back(runtime);
-    if (std::string config = linux_env::configHome(); !config.empty())
-        folders.push_back(config + "/Smetko");
-    return folders;
+std::string LinuxProcess::defaultSettingsFolder() {
+    const std::string config = linux_env::configHome();
+    return config.empty() ? std::string() : config + "/Smetko";
 }
 
 LinuxProcess::FileLock LinuxProcess::takeFileLock() {
-    for (const std::string& folder : lockFolders_) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        const std::string path = folder + "/smetko.lock";
-        // Read access is enough for flock(), so a lock file in a read-only folder still serves.
-        const int fd =
-            open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (fd < 0) continue;
-        struct stat data {};
-        // Only the user's own regular file: one another user made could be held by anyone.
-        if (fstat(fd, &data) != 0 || !S_ISREG(data.st_mode) || data.st_uid != geteuid()) {
-            close(fd);
-            continue;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            lockFd_ = fd;
-            return FileLock::Held;
-        }
-        const bool elsewhere = errno == EWOULDBLOCK;
-        close(fd);
-        if (elsewhere) return FileLock::Elsewhere;
+    if (settingsFolder_.empty()) return FileLock::Unknown;
+    std::error_code ignored;
+    std::filesystem::create_directories(settingsFolder_, ignored);
+    const UniqueFd folder(open(settingsFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return FileLock::Unknown;
+    // Read access is enough for flock(), so a lock file in a read-only folder still serves.
+    UniqueFd fd(openat(folder.get(), "smetko.lock",
+                       O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat data {};
+    // Only the user's own regular file: one another user made could be held by anyone.
+    if (!fd || fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode) || data.st_uid != geteuid()) {
+        return FileLock::Unknown;
     }
-    return FileLock::Unknown;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? FileLock::Elsewhere : FileLock::Unknown;
+    lockFd_ = fd.release();
+    return FileLock::Held;
+}
+
+std::string LinuxProcess::socketName() const {
+    // The settings folder by its identity, so that every way of spelling its path meets here.
+    std::string name = "smetko-" + std::to_string(geteuid()) + "-";
+    struct stat folder {};
+    if (!settingsFolder_.empty() && stat(settingsFolder_.c_str(), &folder) == 0) {
+        return name + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+    }
+    return name + std::to_string(std::hash<std::string>{}(settingsFolder_));
 }
 
 bool LinuxProcess::takeSocket() {
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const std::string settings = lockFolders_.empty() ? std::string() : lockFolders_.back();
-    const std::string name = "smetko-" + std::to_string(geteuid()) + "-" +
-                             std::to_string(std::hash<std::string>{}(settings));
+    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return false;
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // Abstract namespace: the name starts with a NUL and no file stands for it.
-    std::memcpy(address.sun_path + 1, name.data(),
-                std::min(name.size(), sizeof address.sun_path - 1));
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
-                                               std::min(name.size(), sizeof address.sun_path - 1));
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        close(fd);
-        return false;
-    }
-    socketFd_ = fd;
+    const socklen_t length = abstractAddress(socketName(), address);
+    if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) return false;
+    // Requests carry their sender's credentials, so that only this user's are taken.
+    const int on = 1;
+    setsockopt(fd.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    socketFd_ = fd.release();
     return true;
 }
 
 bool LinuxProcess::earlierInstanceRunning() {
     if (first_) return false;
+    // The folder is made first, so that the socket is named by the folder the lock lies in.
+    const FileLock lock = takeFileLock();
     const bool socket = takeSocket();
-    switch (takeFileLock()) {
-        case FileLock::Held:
-            first_ = true;
-            break;
-        case FileLock::Elsewhere:
-            break;
-        case FileLock::Unknown:
-            first_ = socket;  // without a file to tell, the socket does; with neither: end
-            break;
-    }
-    if (!first_) {
-        if (socketFd_ >= 0) close(socketFd_);
+    first_ = lock == FileLock::Held || (lock == FileLock::Unknown && socket);
+    if (!first_ && socketFd_ >= 0) {
+        close(socketFd_);
         socketFd_ = -1;
     }
     return !first_;
+}
+
+void LinuxProcess::bringEarlierInstanceToFront() {
+    const UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd) return;
+    sockaddr_un address{};
+    const socklen_t length = abstractAddress(socketName(), address);
+    sendto(fd.get(), kFrontRequest, sizeof kFrontRequest - 1, MSG_DONTWAIT,
+           reinterpret_cast<const sockaddr*>(&address), length);
+}
+
+bool LinuxProcess::takeFrontRequest() {
+    if (socketFd_ < 0) return false;
+    char text[16];
+    iovec part{text, sizeof text};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t length = recvmsg(socketFd_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (length != static_cast<ssize_t>(sizeof kFrontRequest - 1) ||
+        std::memcmp(text, kFrontRequest, sizeof kFrontRequest - 1) != 0) {
+        return false;
+    }
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
+         item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_CREDENTIALS) {
+            ucred sender{};
+            std::memcpy(&sender, CMSG_DATA(item), sizeof sender);
+            return sender.uid == geteuid();
+        }
+    }
+    return false;
 }
 
 std::string LinuxProcess::argumentText() {
@@ -118,18 +155,35 @@ std::string LinuxProcess::programFolder() {
     return error ? std::string(".") : self.parent_path().string();
 }
 
-std::string LinuxProcess::todayDateText() {
+namespace {
+
+std::tm today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+std::string LinuxProcess::todayDateText() {
+    const std::tm local = today();
+    return std::to_string(local.tm_mday) + ". " + std::to_string(local.tm_mon + 1) + ". " +
+           std::to_string(local.tm_year + 1900);
+}
+
+bool LinuxProcess::isToday(std::string_view text) {
+    if (text == todayDateText()) return true;
+    // The user's short date form, as versions before 1.6 stored it.
+    const std::tm local = today();
     locale_t userLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (userLocale == static_cast<locale_t>(nullptr)) {
         userLocale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
     }
-    char text[128];
-    const std::size_t length = strftime_l(text, sizeof text, "%x", &local, userLocale);
+    char form[128];
+    const std::size_t length = strftime_l(form, sizeof form, "%x", &local, userLocale);
     freelocale(userLocale);
-    return {text, length};
+    return length > 0 && text == std::string_view(form, length);
 }
 
 }  // namespace smetko

@@ -9,32 +9,44 @@ namespace smetko {
 
 class LinuxProcess final : public ProcessServices {
   public:
-    // The lock folders are tried in order; the last one names the instance socket too.
-    LinuxProcess(std::vector<std::string> arguments, std::vector<std::string> lockFolders);
+    // settingsFolder: the folder of the settings file, which names the instance lock: every
+    // start of the same user with the same settings meets the same lock, whatever else its
+    // environment says.
+    LinuxProcess(std::vector<std::string> arguments, std::string settingsFolder);
     ~LinuxProcess() override;
     LinuxProcess(const LinuxProcess&) = delete;
     LinuxProcess& operator=(const LinuxProcess&) = delete;
 
-    // Two locks held until the process ends: an exclusive flock() on "smetko.lock" in the first
-    // lock folder where the user's own lock file can be had, and an abstract-namespace socket
-    // named after the user and the settings folder. The file lock decides; without one, the
+    // Two locks held until the process ends: an exclusive flock() on "smetko.lock" in the
+    // settings folder (its resolved path, made when missing), and an abstract-namespace socket
+    // named after the user and that folder's identity. The file lock decides; without one, the
     // socket does. A start that can take neither ends as a second instance would.
     bool earlierInstanceRunning() override;
+    // A datagram to the first instance's socket, which takes it from the same user only.
+    void bringEarlierInstanceToFront() override;
     std::string argumentText() override;  // the arguments joined by single blanks
     std::string programFolder() override;
-    std::string todayDateText() override;  // strftime "%x" in the user's LC_TIME locale
+    // "13. 12. 2026", the Czech form, whatever the locale.
+    std::string todayDateText() override;
+    // Also today in the short form of the user's LC_TIME locale, which earlier versions stored.
+    bool isToday(std::string_view text) override;
 
-    // $XDG_RUNTIME_DIR when it is set, then the settings folder.
-    static std::vector<std::string> defaultLockFolders();
+    // The first instance's socket, readable when another start asks for the window (-1 when
+    // there is none), and the request itself: true when it came from this user.
+    int frontRequests() const { return first_ ? socketFd_ : -1; }
+    bool takeFrontRequest();
+
+    // $XDG_CONFIG_HOME/Smetko.
+    static std::string defaultSettingsFolder();
 
   private:
-    std::vector<std::string> arguments_;
-    // The file lock: held, held by another instance, or not to be had in any folder.
     enum class FileLock { Held, Elsewhere, Unknown };
     FileLock takeFileLock();
     bool takeSocket();
+    std::string socketName() const;
 
-    std::vector<std::string> lockFolders_;
+    std::vector<std::string> arguments_;
+    std::string settingsFolder_;
     int lockFd_ = -1;
     int socketFd_ = -1;
     bool first_ = false;

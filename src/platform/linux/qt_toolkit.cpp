@@ -9,7 +9,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
 #include <cmath>
 #include <map>
 
@@ -114,6 +117,9 @@ class TopLevel final : public QWidget {
   public:
     TopLevel(std::function<void()> closeBox) : closeBox_(std::move(closeBox)) {}
     bool closingByProgram = false;
+    // Enter and Escape that no control took: the window's default and cancel buttons.
+    std::function<void()> enter;
+    std::function<void()> escape;
     // A window without a title bar (the splash) draws its fixed dialog border itself: the
     // window manager gives it none.
     bool drawsBorder = false;
@@ -124,6 +130,15 @@ class TopLevel final : public QWidget {
         if (!drawsBorder) return;
         QPainter painter(this);
         qDrawWinPanel(&painter, rect(), palette(), false);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enter) return enter();
+            if (key == Qt::Key_Escape && escape) return escape();
+        }
+        QWidget::keyPressEvent(event);
     }
 
     // The close box goes to the window's handler, which decides; the program closes it itself.
@@ -161,6 +176,12 @@ class QtHost final : public ui::WindowHost {
         }
     }
     void hide() override { top_->hide(); }
+    void bringToFront() override {
+        top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
+        top_->show();
+        top_->raise();
+        top_->activateWindow();
+    }
     void repaintNow() override { top_->repaint(); }
     WindowHandle handle() const override { return static_cast<WindowHandle>(top_->winId()); }
     void captionChanged() override { top_->setWindowTitle(qt(window_.caption())); }
@@ -182,6 +203,8 @@ class QtHost final : public ui::WindowHost {
 
     void build() {
         top_ = new TopLevel([this] { deliver([this] { window_.closeBox(); }); });
+        top_->enter = [this] { deliver([this] { window_.pressDefault(); }); };
+        top_->escape = [this] { deliver([this] { window_.pressCancel(); }); };
         top_->setObjectName(formName(window_.id()));
         top_->setWindowFlags(flags());
         top_->drawsBorder = !window_.style().titleBar;
@@ -214,6 +237,7 @@ class QtHost final : public ui::WindowHost {
                 auto& button = static_cast<ui::Button&>(control);
                 auto* push = new QPushButton(parent);
                 push->installEventFilter(new EnterPresses(push));
+                push->setDefault(&button == window_.defaultButton());
                 if (d.picture != ui::Picture::None) push->setIcon(QIcon(picturePath(d.picture)));
                 QObject::connect(push, &QPushButton::clicked,
                                  [this, &button] { deliver([&button] { button.click(); }); });
@@ -223,7 +247,9 @@ class QtHost final : public ui::WindowHost {
             case ui::ControlKind::CheckBox: {
                 auto& box = static_cast<ui::CheckBox&>(control);
                 auto* check = new QCheckBox(parent);
-                QObject::connect(check, &QCheckBox::clicked, [this, &box](bool ticked) {
+                // Every change of the box, whatever made it (a click, a key, a screen reader's
+                // action); the program's own changes are applied with the signals blocked.
+                QObject::connect(check, &QCheckBox::toggled, [this, &box](bool ticked) {
                     deliver([&box, ticked] {
                         box.setValue(ticked ? ui::CheckState::Ticked : ui::CheckState::Cleared);
                     });
@@ -234,10 +260,12 @@ class QtHost final : public ui::WindowHost {
             case ui::ControlKind::OptionButton: {
                 auto& option = static_cast<ui::OptionButton&>(control);
                 auto* radio = new QRadioButton(parent);
-                radio->setAutoExclusive(false);  // the window model keeps its groups exclusive
                 groupOf(d.group)->addButton(radio);
-                QObject::connect(radio, &QRadioButton::clicked,
-                                 [this, &option] { deliver([&option] { option.click(); }); });
+                // The option the user selected, however: the one the group clears with it is
+                // cleared by the window model too.
+                QObject::connect(radio, &QRadioButton::toggled, [this, &option](bool selected) {
+                    if (selected) deliver([&option] { option.click(); });
+                });
                 widget = radio;
                 break;
             }
@@ -245,7 +273,7 @@ class QtHost final : public ui::WindowHost {
                 auto& box = static_cast<ui::TextBox&>(control);
                 auto* edit = new QLineEdit(parent);
                 if (d.maxLength > 0) edit->setMaxLength(static_cast<int>(d.maxLength));
-                QObject::connect(edit, &QLineEdit::textEdited, [this, &box](const QString& text) {
+                QObject::connect(edit, &QLineEdit::textChanged, [this, &box](const QString& text) {
                     deliver([&box, text] { box.type(text.toStdString()); });
                 });
                 widget = edit;
@@ -355,10 +383,7 @@ class QtHost final : public ui::WindowHost {
 
     QButtonGroup* groupOf(int group) {
         auto& buttons = groups_[group];
-        if (buttons == nullptr) {
-            buttons = new QButtonGroup(top_);
-            buttons->setExclusive(false);
-        }
+        if (buttons == nullptr) buttons = new QButtonGroup(top_);
         return buttons;
     }
 
@@ -392,7 +417,15 @@ class QtHost final : public ui::WindowHost {
                 auto& option = static_cast<ui::OptionButton&>(control);
                 auto* radio = static_cast<QRadioButton*>(widget);
                 radio->setText(qt(option.text()));
-                radio->setChecked(option.value());
+                if (option.value()) {
+                    radio->setChecked(true);
+                } else if (radio->isChecked()) {
+                    // An exclusive group keeps one selected; the model may select none.
+                    QButtonGroup* group = radio->group();
+                    group->setExclusive(false);
+                    radio->setChecked(false);
+                    group->setExclusive(true);
+                }
                 break;
             }
             case ui::ControlKind::TextBox: {
@@ -472,18 +505,44 @@ std::unique_ptr<ui::WindowHost> QtToolkit::realise(ui::Window& window) {
     return std::make_unique<QtHost>(window, today_);
 }
 
+QWidget* QtToolkit::parentFor(ui::Window* owner) {
+    if (owner == nullptr || owner->host() == nullptr) return nullptr;
+    QWidget* top = static_cast<QtHost*>(owner->host())->widget();
+    return top->isVisible() ? top : nullptr;
+}
+
 void QtToolkit::messageBox(ui::Window* owner, const std::string& text, const std::string& title,
                            ui::MessageIcon icon) {
-    QWidget* parent = nullptr;
-    if (owner != nullptr && owner->host() != nullptr) {
-        QWidget* top = static_cast<QtHost*>(owner->host())->widget();
-        if (top->isVisible()) parent = top;
-    }
+    QWidget* parent = parentFor(owner);
     QMessageBox box(
         icon == ui::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
         qt(title), qt(text), QMessageBox::Ok, parent);
     box.setObjectName("smetkoMessageBox");
     box.exec();
+}
+
+ui::Answer QtToolkit::question(ui::Window* owner, const std::string& text,
+                               const std::string& title) {
+    QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::NoButton,
+                    parentFor(owner));
+    box.setObjectName("smetkoQuestion");
+    QPushButton* yes = box.addButton("Ano", QMessageBox::YesRole);
+    QPushButton* no = box.addButton("Ne", QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton("Storno", QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == yes  ? ui::Answer::Yes
+           : box.clickedButton() == no ? ui::Answer::No
+                                       : ui::Answer::Cancel;
+}
+
+void QtToolkit::speakCzech() {
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
 }
 
 void QtToolkit::quit() {

@@ -8,6 +8,7 @@
 #include "ui/window.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace smetko {
 
@@ -20,6 +21,8 @@ class QtToolkit final : public ui::Toolkit {
     std::unique_ptr<ui::WindowHost> realise(ui::Window& window) override;
     void messageBox(ui::Window* owner, const std::string& text, const std::string& title,
                     ui::MessageIcon icon) override;
+    ui::Answer question(ui::Window* owner, const std::string& text,
+                        const std::string& title) override;
     void quit() override;
 
     // Screen pixels for twips at the screen's logical resolution: a place in the layout, scaled
@@ -29,7 +32,14 @@ class QtToolkit final : public ui::Toolkit {
     static double layoutScale();
     static QFont windowFont();
 
+    // Qt's own texts (its dialogs' buttons and labels) in Czech, from Qt's translations where
+    // the system has them. Call once the application object exists.
+    static void speakCzech();
+
   private:
+    // A box's parent: the owner's window while it is shown.
+    static QWidget* parentFor(ui::Window* owner);
+
     std::function<std::string()> today_;
 };
 

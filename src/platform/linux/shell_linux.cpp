@@ -49,9 +49,12 @@ std::optional<std::string> LinuxShell::specialFolderPath(WindowHandle, SpecialFo
 std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
                                                        const std::string& title) {
     QWidget* parent = owner != 0 ? QWidget::find(static_cast<WId>(owner)) : nullptr;
-    const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
-                                                             QString(), QFileDialog::ShowDirsOnly);
-    return folder.toStdString();
+    QFileDialog dialog(parent, QString::fromStdString(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, "OK");  // as the title asks: "... a stiskněte OK"
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 Tally LinuxShell::clearRecentDocuments() {

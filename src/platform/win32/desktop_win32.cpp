@@ -21,7 +21,13 @@ using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 
 }  // namespace
 
-void Win32Desktop::openHelp(const std::string& helpPath, std::function<void()> failed) {
+void Win32Desktop::openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) {
+    const std::wstring file = win32::wide(helpPath);
+    if (const DWORD attributes = GetFileAttributesW(file.c_str());
+        attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (failed) failed(HelpFailure::Missing);
+        return;
+    }
     static const HtmlHelpFunction htmlHelp = [] {
         const HMODULE module = LoadLibraryW(L"hhctrl.ocx");
         return module ? reinterpret_cast<HtmlHelpFunction>(
@@ -30,10 +36,10 @@ void Win32Desktop::openHelp(const std::string& helpPath, std::function<void()> f
     }();
     // The viewer's window, or none when the file or the viewer is missing.
     const HWND viewer = htmlHelp != nullptr
-                            ? htmlHelp(nullptr, win32::wide(helpPath).c_str(), HH_DISPLAY_TOPIC, 0)
+                            ? htmlHelp(nullptr, (file + L">Main").c_str(), HH_DISPLAY_TOPIC, 0)
                             : nullptr;
     if (viewer == nullptr) {
-        if (failed) failed();
+        if (failed) failed(HelpFailure::NoViewer);
         return;
     }
     SetWindowTextW(viewer, kHelpCaption);

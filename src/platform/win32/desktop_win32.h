@@ -7,8 +7,9 @@ namespace smetko {
 // HTML Help from hhctrl.ocx, loaded when first needed; web addresses through ShellExecuteW.
 class Win32Desktop final : public Desktop {
   public:
-    std::string helpFileSuffix() const override { return "\\help.chm>Main"; }
-    void openHelp(const std::string& helpPath, std::function<void()> failed) override;
+    std::string helpFileSuffix() const override { return "\\help.chm"; }
+    // The file in its window type "Main".
+    void openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) override;
     void openWebAddress(const std::string& address) override;
 };
 

@@ -2,6 +2,9 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <cstdint>
 #include <cwchar>
 #include <optional>
@@ -13,6 +16,9 @@
 
 namespace smetko {
 namespace {
+
+// The longest path the wide file API takes, in characters, its final NUL included.
+constexpr std::size_t kLongestPath = 32767;
 
 bool isSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
@@ -298,6 +304,66 @@ bool sameOrInside(const std::wstring& inner, const std::wstring& outer) {
            isSeparator(outer.back());
 }
 
+// "." and ".." taken out of a drive or UNC path, as the system reads them ("\\?\" paths keep
+// them: there they are names).
+std::wstring normalised(const std::wstring& path) {
+    if (!isDriveAbsolute(path) && !isUnc(path)) return path;
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return path;
+    full.resize(written);
+    return full;
+}
+
+// The final path of a known folder of the system, or "" when it has none.
+std::wstring knownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::wstring result;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path != nullptr)
+        result = finalPath(systemForm(path));
+    CoTaskMemFree(path);
+    return result;
+}
+
+// The user's profile, and under Wine the Unix home folder that the profile's Documents,
+// Desktop and the like lead to, as the drives reach it.
+std::vector<std::wstring> homeFolders() {
+    std::vector<std::wstring> homes;
+    wchar_t value[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(L"USERPROFILE", value, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) homes.push_back(finalPath(systemForm(value)));
+    // Wine names the Unix home as "\??\Z:\home\user" (or "\??\unix\..." when no drive
+    // reaches it, and then no folder a drive reaches can be it).
+    length = GetEnvironmentVariableW(L"WINEHOMEDIR", value, MAX_PATH);
+    if (length > 4 && length < MAX_PATH) {
+        const std::wstring home(value + 4, length - 4);
+        if (isDriveAbsolute(home)) homes.push_back(finalPath(systemForm(home)));
+    }
+    std::erase(homes, std::wstring());
+    return homes;
+}
+
+// The Windows folder, the program folders and the folder of all programs' data, with all they
+// hold; the folder of all user profiles; and every folder holding one of them. The system's own
+// temporary folder inside the Windows folder, when the system names it.
+bool isProtected(const std::wstring& folder, FolderOrigin origin) {
+    const std::wstring windows = knownFolder(FOLDERID_Windows);
+    if (origin == FolderOrigin::System && !windows.empty() &&
+        sameOrInside(folder, windows + L"\\Temp")) {
+        return false;
+    }
+    for (const KNOWNFOLDERID& id : {FOLDERID_Windows, FOLDERID_ProgramFiles,
+                                    FOLDERID_ProgramFilesX86, FOLDERID_ProgramData}) {
+        const std::wstring system = knownFolder(id);
+        if (!system.empty() && (sameOrInside(folder, system) || sameOrInside(system, folder)))
+            return true;
+    }
+    const std::wstring profiles = knownFolder(FOLDERID_UserProfiles);
+    return !profiles.empty() && sameOrInside(profiles, folder);
+}
+
 bool isRoot(const std::wstring& path) {
     if (isDriveAbsolute(path)) return path.size() == 3;
     if (isUnc(path)) {  // \\server\share
@@ -362,23 +428,26 @@ bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming
     return any && allGone;
 }
 
-FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text) {
+FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text, FolderOrigin origin) {
     if (text.empty()) return {.refusal = FolderRefusal::Empty};
-    if (isDevicePath(win32::wide(text))) return {.refusal = FolderRefusal::System};
-    const std::wstring systemPath = systemForm(win32::wide(text));
+    const std::wstring wide = win32::wide(text);
+    // A text the system would cut short must not lead to the shorter folder.
+    if (wide.size() >= kLongestPath) return {.refusal = FolderRefusal::TooLong};
+    if (isDevicePath(wide)) return {.refusal = FolderRefusal::System};
+    const std::wstring systemPath = systemForm(normalised(wide));
     if (systemPath.empty()) return {.refusal = FolderRefusal::Relative};
     const DWORD attributes = GetFileAttributesW(systemPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {.refusal = FolderRefusal::Missing};
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {.refusal = FolderRefusal::NotAFolder};
     const std::wstring folder = finalPath(systemPath);
     if (folder.empty()) return {.refusal = FolderRefusal::Missing};
+    // Under Wine a folder that no drive reaches has a final path of the Unix namespace alone.
+    if (!isDriveAbsolute(folder) && !isUnc(folder)) return {.refusal = FolderRefusal::Unreachable};
     if (isRoot(folder)) return {.refusal = FolderRefusal::Root};
-    wchar_t profile[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        const std::wstring home = finalPath(systemForm(profile));
-        if (!home.empty() && sameOrInside(home, folder)) return {.refusal = FolderRefusal::Home};
+    for (const std::wstring& home : homeFolders()) {
+        if (sameOrInside(home, folder)) return {.refusal = FolderRefusal::Home};
     }
+    if (isProtected(folder, origin)) return {.refusal = FolderRefusal::Protected};
     return {.path = win32::utf8(folder) + "\\"};
 }
 

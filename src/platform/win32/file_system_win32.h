@@ -14,7 +14,8 @@ class Win32FileSystem final : public FileSystem {
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
-    FolderCheck checkFolderToEmpty(std::string_view text) override;
+    FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override;
+    bool deniedIsKept() const override { return true; }
 
   private:
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);

@@ -3,6 +3,7 @@
 #include "platform/win32/windows_api.h"
 
 #include "platform/win32/utf.h"
+#include "platform/win32/win32_toolkit.h"
 
 namespace smetko {
 
@@ -14,6 +15,26 @@ bool Win32Process::earlierInstanceRunning() {
     if (mutex_ != nullptr) return false;
     mutex_ = CreateMutexW(nullptr, FALSE, L"Local\\Smetko");
     return mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void Win32Process::bringEarlierInstanceToFront() {
+    // The first instance's shown window: of the program's class, visible, of another process.
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+            wchar_t name[64];
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() || !IsWindowVisible(window) ||
+                GetClassNameW(window, name, 64) == 0 ||
+                std::wstring_view(name) != Win32Toolkit::kWindowClass) {
+                return TRUE;
+            }
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found != nullptr) Win32Toolkit::bringToFront(found);
 }
 
 std::wstring Win32Process::argumentsOf(std::wstring_view line) {

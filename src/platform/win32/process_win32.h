@@ -15,6 +15,8 @@ class Win32Process final : public ProcessServices {
 
     // The named mutex "Local\Smetko", held until the process ends.
     bool earlierInstanceRunning() override;
+    // Finds the first instance's shown window by the program's window class.
+    void bringEarlierInstanceToFront() override;
     std::string argumentText() override;
     std::string programFolder() override;
     // GetDateFormatEx with the user's short date form.

@@ -14,7 +14,7 @@
 namespace smetko {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"SmetkoWindow";
+constexpr const wchar_t* kWindowClass = Win32Toolkit::kWindowClass;
 constexpr UINT_PTR kDateTimer = 0xD47E;
 constexpr UINT kFirstControlId = 1000;
 
@@ -164,6 +164,7 @@ class Win32Host final : public ui::WindowHost {
         UpdateWindow(hwnd_);
     }
     void hide() override { ShowWindow(hwnd_, SW_HIDE); }
+    void bringToFront() override { Win32Toolkit::bringToFront(hwnd_); }
     void repaintNow() override {
         RedrawWindow(hwnd_, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -175,9 +176,17 @@ class Win32Host final : public ui::WindowHost {
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
             case WM_COMMAND:
-                if (ui::Control* control = controlById(LOWORD(wParam)))
+                // IDOK and IDCANCEL come from the dialog manager for Enter and Escape.
+                if (LOWORD(wParam) == IDOK && lParam == 0) {
+                    enter();
+                } else if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+                    deliver([this] { window_.pressCancel(); });
+                } else if (ui::Control* control = controlById(LOWORD(wParam))) {
                     command(*control, HIWORD(wParam));
+                }
                 return 0;
+            case DM_GETDEFID:
+                return 0;  // Enter always comes as IDOK, and enter() decides
             case WM_TIMER:
                 if (wParam == kDateTimer) {
                     refreshDate();
@@ -204,6 +213,16 @@ class Win32Host final : public ui::WindowHost {
 
   private:
     void deliver(std::function<void()> handler) { app_.deliver(handler); }
+
+    // Enter: the focused button when the focus is on a button, else the window's default one.
+    void enter() {
+        ui::Control* focused = controlByHwnd(GetFocus());
+        if (focused != nullptr && focused->kind() == ui::ControlKind::Button) {
+            deliver([focused] { static_cast<ui::Button*>(focused)->click(); });
+        } else {
+            deliver([this] { window_.pressDefault(); });
+        }
+    }
 
     void build() {
         const ui::WindowStyle& style = window_.style();
@@ -264,7 +283,8 @@ class Win32Host final : public ui::WindowHost {
         switch (control.kind()) {
             case ui::ControlKind::Button:
                 className = L"BUTTON";
-                style |= BS_PUSHBUTTON | WS_TABSTOP;
+                style |= (&control == window_.defaultButton() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                         WS_TABSTOP;
                 if (d.picture != ui::Picture::None) style |= BS_BITMAP;
                 break;
             case ui::ControlKind::CheckBox:
@@ -307,6 +327,7 @@ class Win32Host final : public ui::WindowHost {
         }
         if (startsGroup(control)) style |= WS_GROUP;
         const RECT r = pixelRect(control);
+        if (control.kind() == ui::ControlKind::TextBox) nameField(control, r);
         const auto id = static_cast<UINT>(kFirstControlId + controls_.size());
         HWND child = CreateWindowExW(0, className, L"", style, r.left, r.top, r.right, r.bottom,
                                      hwnd_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
@@ -357,6 +378,17 @@ class Win32Host final : public ui::WindowHost {
             previous != nullptr && previous->kind() == ui::ControlKind::OptionButton;
         if (option == nullptr) return previousIsOption;
         return !previousIsOption || previous->declared().group != option->declared().group;
+    }
+
+    // A screen reader names a text field by the label just before it. A field whose window has
+    // no label there gets one of its own, never shown, with the field's name.
+    void nameField(const ui::Control& field, const RECT& place) {
+        const std::string& name = field.declared().accessibleName;
+        const bool labelBefore =
+            !controls_.empty() && controls_.back()->kind() == ui::ControlKind::Label;
+        if (name.empty() || labelBefore) return;
+        CreateWindowExW(0, L"STATIC", win32::wide(name).c_str(), WS_CHILD | SS_NOPREFIX, place.left,
+                        place.top, 0, 0, hwnd_, nullptr, instance(), nullptr);
     }
 
     // A control's tool is added with its first tool tip and keeps it up to date after that.
@@ -615,6 +647,50 @@ void Win32Toolkit::messageBox(ui::Window* owner, const std::string& text, const 
     }
     MessageBoxW(parent, win32::wide(text).c_str(), win32::wide(title).c_str(),
                 MB_OK | (icon == ui::MessageIcon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+}
+
+namespace {
+
+// The buttons of a question box in Czech, whatever the system's language: set when the box
+// becomes active.
+HHOOK questionHook = nullptr;
+
+LRESULT CALLBACK czechButtons(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        SetDlgItemTextW(box, IDYES, L"Ano");
+        SetDlgItemTextW(box, IDNO, L"Ne");
+        SetDlgItemTextW(box, IDCANCEL, L"Storno");
+        UnhookWindowsHookEx(questionHook);
+        questionHook = nullptr;
+        return 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+ui::Answer Win32Toolkit::question(ui::Window* owner, const std::string& text,
+                                  const std::string& title) {
+    HWND parent = nullptr;
+    if (owner != nullptr && owner->host() != nullptr) {
+        const HWND hwnd = static_cast<Win32Host*>(owner->host())->hwnd();
+        if (IsWindowVisible(hwnd)) parent = hwnd;
+    }
+    questionHook = SetWindowsHookExW(WH_CBT, czechButtons, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxW(parent, win32::wide(text).c_str(), win32::wide(title).c_str(),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (questionHook != nullptr) {
+        UnhookWindowsHookEx(questionHook);
+        questionHook = nullptr;
+    }
+    return answer == IDYES ? ui::Answer::Yes : answer == IDNO ? ui::Answer::No : ui::Answer::Cancel;
+}
+
+void Win32Toolkit::bringToFront(void* window) {
+    const auto hwnd = static_cast<HWND>(window);
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    SetForegroundWindow(hwnd);
 }
 
 void Win32Toolkit::quit() {

@@ -21,6 +21,8 @@ class Win32Toolkit final : public ui::Toolkit {
     std::unique_ptr<ui::WindowHost> realise(ui::Window& window) override;
     void messageBox(ui::Window* owner, const std::string& text, const std::string& title,
                     ui::MessageIcon icon) override;
+    ui::Answer question(ui::Window* owner, const std::string& text,
+                        const std::string& title) override;
     void quit() override;
 
     // Runs the message loop until quit() (keyboard navigation between controls included).
@@ -31,6 +33,11 @@ class Win32Toolkit final : public ui::Toolkit {
 
     // The native window of an open window, for tests.
     static void* nativeWindow(const ui::Window& window);
+
+    // The class of every window of the program, by which a second start finds the first.
+    static constexpr const wchar_t* kWindowClass = L"SmetkoWindow";
+    // A window of the program (HWND) to the front, restored if it was minimised.
+    static void bringToFront(void* window);
 
   private:
     std::function<std::string()> today_;

@@ -14,6 +14,7 @@
 #include "startup/startup_shortcut.h"
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
+#include "ui/build_settings.h"
 
 namespace smetko {
 namespace {
@@ -123,7 +124,8 @@ TEST_F(LinuxAutostartTest, EntryIsMadeReplacedAndRemovedWhereTheDesktopLooksForI
     EXPECT_EQ(valueOf(text, "Type"), "Application");
     EXPECT_EQ(valueOf(text, "Name"), "Smetko");
     EXPECT_EQ(valueOf(text, "Comment"), "Vyčistí dočasná data po přihlášení");
-    EXPECT_EQ(valueOf(text, "Icon"), "smetko");
+    EXPECT_EQ(valueOf(text, "Icon"), kApplicationId) << "the icon the package installs";
+    EXPECT_EQ(valueOf(text, "TryExec"), "/opt/smetko/smetko") << "skipped once it is gone";
     EXPECT_EQ(valueOf(text, "Exec"), "/opt/smetko/smetko /u2");
     std::string report;
     EXPECT_EQ(validate(entry, report), 0) << report;

@@ -190,29 +190,52 @@ TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesRootsHomeAndItsParents) {
 }
 
 // Folders no step may empty though they are not the home folder: the kernel's and the devices'
-// (as root a walk through /dev would delete device nodes), the program's own settings, and
-// every folder once no home folder is known.
+// (as root a walk through /dev would delete device nodes), the system's and the installed
+// programs' (with all they hold), the program's own settings, a text longer than any path, and
+// every folder once no home folder is known. The system may name its own /var/tmp.
 TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesSystemFoldersTheSettingsAndAllWithoutAHome) {
     fs::create_directories(sandbox.path("home/.config/Smetko"));
     fs::create_directories(sandbox.path("data"));
     fs::create_symlink("/dev", sandbox.path("link-to-dev"));
-    const std::pair<std::string, FolderRefusal> cases[] = {
-        {"/proc", FolderRefusal::System},
-        {"/sys", FolderRefusal::System},
-        {"/dev", FolderRefusal::System},
-        {"/dev/pts", FolderRefusal::System},
-        {sandbox.path("link-to-dev"), FolderRefusal::System},
-        {sandbox.path("home/.config/Smetko"), FolderRefusal::Settings},
-        {sandbox.path("home/.config"), FolderRefusal::Settings},
+    fs::create_symlink("/etc", sandbox.path("link-to-etc"));
+    const bool root = geteuid() == 0;  // /var/tmp belongs to root
+    const FolderOrigin user = FolderOrigin::User;
+    const FolderOrigin system = FolderOrigin::System;
+    struct Case {
+        std::string text;
+        FolderOrigin origin;
+        FolderRefusal refusal;
     };
-    for (const auto& [text, refusal] : cases) {
-        EXPECT_EQ(fileSystem.checkFolderToEmpty(text).refusal, refusal) << text;
+    const Case cases[] = {
+        {"/proc", user, FolderRefusal::System},
+        {"/sys", user, FolderRefusal::System},
+        {"/dev", user, FolderRefusal::System},
+        {"/dev/pts", user, FolderRefusal::System},
+        {sandbox.path("link-to-dev"), user, FolderRefusal::System},
+        {"/etc", user, FolderRefusal::Protected},
+        {sandbox.path("link-to-etc"), user, FolderRefusal::Protected},
+        {"/usr", user, FolderRefusal::Protected},
+        {"/usr/share", system, FolderRefusal::Protected},
+        {"/var", user, FolderRefusal::Protected},
+        {"/var/lib", system, FolderRefusal::Protected},
+        {"/var/tmp", user, root ? FolderRefusal::None : FolderRefusal::Protected},
+        {"/var/tmp", system, FolderRefusal::None},
+        {"/bin", user, FolderRefusal::Protected},
+        {"/lib", user, FolderRefusal::Protected},
+        {sandbox.path("home/.config/Smetko"), user, FolderRefusal::Settings},
+        {sandbox.path("home/.config"), user, FolderRefusal::Settings},
+        {"/" + std::string(PATH_MAX, 'x'), user, FolderRefusal::TooLong},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fileSystem.checkFolderToEmpty(c.text, c.origin).refusal, c.refusal)
+            << c.text.substr(0, 40);
     }
     EXPECT_EQ(fileSystem.folderToEmpty(sandbox.path("data")), sandbox.path("data/"));
     // No HOME and no home in the user database either: there is nothing to keep safe, so
     // nothing is emptied (simulated by a home that resolves to nothing).
     setenv("HOME", sandbox.path("no-such-home").c_str(), 1);
-    EXPECT_EQ(fileSystem.checkFolderToEmpty(sandbox.path("data")).refusal, FolderRefusal::NoHome);
+    EXPECT_EQ(fileSystem.checkFolderToEmpty(sandbox.path("data"), user).refusal,
+              FolderRefusal::NoHome);
 }
 
 TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "support/sandbox.h"
+#include "support/tree.h"
 
 namespace smetko {
 namespace {
@@ -23,39 +24,48 @@ TEST(LinuxProcess, ArgumentsAreJoinedBySingleBlanks) {
     EXPECT_EQ(LinuxProcess({"", "x y"}, {}).argumentText(), " x y");
 }
 
-// One instance at a time, also when a lock file cannot be had: the next place or the socket
-// tells, and a start that cannot tell ends.
+LinuxProcess startHere() {
+    return LinuxProcess({}, LinuxProcess::defaultSettingsFolder());
+}
+
+// One instance at a time, also when the lock file cannot be had (the socket then tells), and
+// whatever else two starts' environments say: only the settings decide.
 TEST(LinuxProcess, OneInstanceAtATimeWhateverStandsWhereTheLockGoes) {
     struct Case {
         const char* what;
         std::function<void(test::Sandbox&)> prepare;
+        std::function<void(test::Sandbox&)> beforeSecond = [](test::Sandbox&) {};
         bool rootOnly = false;
     };
     const Case cases[] = {
         {"nothing in the way", [](test::Sandbox&) {}},
         {"a dangling link in place of the lock file",
          [](test::Sandbox& s) {
-             symlink(s.path("nowhere").c_str(), s.path("run/smetko.lock").c_str());
-         }},
-        {"a file in place of the runtime folder",
-         [](test::Sandbox& s) {
-             const std::string file = s.path("runtime-file");
-             std::ofstream(file) << "x";
-             setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+             test::makeFolder(s.path("home/.config/Smetko"));
+             symlink(s.path("nowhere").c_str(), s.path("home/.config/Smetko/smetko.lock").c_str());
          }},
         {"another user's lock file",
          [](test::Sandbox& s) {
-             const std::string lock = s.path("run/smetko.lock");
-             std::ofstream(lock) << "";
+             const std::string lock = s.path("home/.config/Smetko/smetko.lock");
+             test::writeFile(lock);
              chown(lock.c_str(), 65534, 65534);
          },
-         true},
+         [](test::Sandbox&) {}, true},
         {"no place for a lock file at all",
          [](test::Sandbox& s) {
              const std::string file = s.path("not-a-folder");
-             std::ofstream(file) << "x";
-             setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+             test::writeFile(file, "x");
              setenv("XDG_CONFIG_HOME", file.c_str(), 1);
+         }},
+        // A logon entry and a terminal reached through su: another runtime folder, and the same
+        // settings folder spelled through a link.
+        {"the second start with another runtime folder and another spelling of the settings",
+         [](test::Sandbox&) {},
+         [](test::Sandbox& s) {
+             test::makeFolder(s.path("other-run"));
+             setenv("XDG_RUNTIME_DIR", s.path("other-run").c_str(), 1);
+             symlink(s.path("home/.config").c_str(), s.path("config-link").c_str());
+             setenv("XDG_CONFIG_HOME", s.path("config-link").c_str(), 1);
          }},
     };
     for (const Case& c : cases) {
@@ -64,25 +74,51 @@ TEST(LinuxProcess, OneInstanceAtATimeWhateverStandsWhereTheLockGoes) {
         test::Sandbox sandbox;
         c.prepare(sandbox);
         auto first = std::make_unique<LinuxProcess>(std::vector<std::string>{},
-                                                    LinuxProcess::defaultLockFolders());
-        LinuxProcess second({}, LinuxProcess::defaultLockFolders());
+                                                    LinuxProcess::defaultSettingsFolder());
         EXPECT_FALSE(first->earlierInstanceRunning());
         EXPECT_FALSE(first->earlierInstanceRunning()) << "asking again changes nothing";
+        c.beforeSecond(sandbox);
+        LinuxProcess second = startHere();
         EXPECT_TRUE(second.earlierInstanceRunning());
         first.reset();
         EXPECT_FALSE(second.earlierInstanceRunning()) << "released when the first ends";
     }
 }
 
-TEST(LinuxProcess, DateTextFollowsTheUsersTimeLocale) {
+// A second start asks the first for its window; the first takes the request from its socket.
+TEST(LinuxProcess, SecondStartAsksTheFirstForItsWindow) {
+    test::Sandbox sandbox;
+    LinuxProcess first = startHere();
+    ASSERT_FALSE(first.earlierInstanceRunning());
+    ASSERT_GE(first.frontRequests(), 0);
+    EXPECT_FALSE(first.takeFrontRequest()) << "nothing asked yet";
+    LinuxProcess second = startHere();
+    ASSERT_TRUE(second.earlierInstanceRunning());
+    EXPECT_EQ(second.frontRequests(), -1);
+    second.bringEarlierInstanceToFront();
+    EXPECT_TRUE(first.takeFrontRequest());
+    EXPECT_FALSE(first.takeFrontRequest()) << "one request, taken once";
+}
+
+// Stored and shown in one Czech form, whatever the locale; today in the locale's short form, as
+// earlier versions stored it, still counts as today.
+TEST(LinuxProcess, DateTextIsCzechAndEarlierFormsStillCount) {
     const char* saved = std::getenv("LC_ALL");
     const std::string previous = saved ? saved : "";
     setenv("LC_ALL", "C", 1);
-    const std::string text = LinuxProcess({}, {}).todayDateText();
+    LinuxProcess process({}, {});
     const std::time_t now = std::time(nullptr);
-    char expected[32];
-    std::strftime(expected, sizeof expected, "%m/%d/%y", std::localtime(&now));
-    EXPECT_EQ(text, expected);
+    const std::tm* local = std::localtime(&now);
+    const std::string czech = std::to_string(local->tm_mday) + ". " +
+                              std::to_string(local->tm_mon + 1) + ". " +
+                              std::to_string(local->tm_year + 1900);
+    EXPECT_EQ(process.todayDateText(), czech);
+    char earlier[32];
+    std::strftime(earlier, sizeof earlier, "%m/%d/%y", local);
+    EXPECT_TRUE(process.isToday(czech));
+    EXPECT_TRUE(process.isToday(earlier));
+    EXPECT_FALSE(process.isToday("1. 1. 1999"));
+    EXPECT_FALSE(process.isToday(""));
     if (saved)
         setenv("LC_ALL", previous.c_str(), 1);
     else

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -77,7 +78,9 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     QWidget* window = program.top(FormId::frmMain);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Smetko");
-    EXPECT_EQ(window->size(), QSize(QtToolkit::pixels(2970), QtToolkit::pixels(2385)));
+    auto& main = program.form<frmMain>(FormId::frmMain);
+    EXPECT_EQ(window->size(),
+              QSize(QtToolkit::pixels(main.width()), QtToolkit::pixels(main.height())));
     auto* us1 = program.widget<QPushButton>(FormId::frmMain, "cmdUs1");
     auto* us2 = program.widget<QPushButton>(FormId::frmMain, "cmdUs2");
     auto* nas = program.widget<QPushButton>(FormId::frmMain, "cmdNaS");
@@ -87,14 +90,17 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(us2->text(), "Večerní");
     EXPECT_FALSE(us2->isEnabled());
     EXPECT_EQ(nas->toolTip(), "Nastavit a spustit čištění");
-    EXPECT_EQ(nas->geometry(), QRect(QtToolkit::pixels(120), QtToolkit::pixels(240),
-                                     QtToolkit::pixels(1455), QtToolkit::pixels(375)));
+    const ui::Rect place = main.cmdNaS.declared().place;
+    EXPECT_EQ(nas->geometry(),
+              QRect(QtToolkit::pixels(place.left), QtToolkit::pixels(place.top),
+                    QtToolkit::pixels(place.width), QtToolkit::pixels(place.height)));
     EXPECT_EQ(nas->parentWidget()->objectName(), "Frame1");
     EXPECT_EQ(window->focusWidget(), nas) << "the first focus, also in a window not active";
     QList<QLabel*> panels =
         program.widget<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
-    EXPECT_EQ(panels[0]->text(), "Poslední čištění:1. 12. 2026");
+    EXPECT_EQ(panels[0]->text(), "Poslední čištění: 1. 12. 2026");
+    EXPECT_LE(panels[1]->geometry().right(), window->width()) << "today's date lies inside";
     EXPECT_EQ(panels[0]->toolTip(), "Datum posledního čištění");
     EXPECT_EQ(panels[1]->text(), test::kToday);
     EXPECT_EQ(panels[1]->toolTip(), "Dnešní datum");
@@ -142,6 +148,159 @@ TEST(QtHost, CarriesEveryKindOfControl) {
     EXPECT_EQ(tail,
               (std::vector<std::string>{"o1 on", "op1 on", "o1 off", "o2 on", "ch5 1", "ch5 0"}));
     program.screenshot(FormId::frmNaS, "linux-controls.png");
+}
+
+// Every change of a control reaches the window model exactly once, whatever made it: a click,
+// a key, a screen reader's action or text interface, or the program itself. An option group is
+// exclusive on screen as in the model, and a click on the selected option keeps it selected.
+TEST(QtHost, ControlsReportEveryChangeOnceHoweverItComes) {
+    QtProgram program;
+    program.extraForms = [](FormId id, ui::Application& app) -> std::unique_ptr<ui::Window> {
+        return id == FormId::frmNaS ? std::make_unique<test::Sampler>(app) : nullptr;
+    };
+    ASSERT_TRUE(program.app.open(FormId::frmNaS));
+    auto& sampler = program.form<test::Sampler>(FormId::frmNaS);
+    auto* ch5 = program.widget<QCheckBox>(FormId::frmNaS, "ch5");
+    auto* o1 = program.widget<QRadioButton>(FormId::frmNaS, "o1");
+    auto* o2 = program.widget<QRadioButton>(FormId::frmNaS, "o2");
+    auto* name = program.widget<QLineEdit>(FormId::frmNaS, "txtJmeno");
+    ASSERT_TRUE(ch5 && o1 && o2 && name);
+    const auto accessibleAction = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        actions->doAction(actions->actionNames().constFirst());
+    };
+    const auto click = [](QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+    };
+    const auto space = [](QWidget* widget) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Space);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string logged;  // what the model's handler noted, exactly once
+        std::function<bool()> inStep;
+    };
+    const auto ticked = [&] {
+        return ch5->isChecked() == (sampler.ch5.value() == ui::CheckState::Ticked);
+    };
+    const auto selected = [&] {
+        return o1->isChecked() == sampler.o1.value() && o2->isChecked() == sampler.o2.value();
+    };
+    const auto typed = [&] { return name->text().toStdString() == sampler.txtJmeno.text(); };
+    const Case cases[] = {
+        {"check box, click", [&] { click(ch5); }, "ch5 1", ticked},
+        {"check box, key", [&] { space(ch5); }, "ch5 0", ticked},
+        {"check box, accessible action", [&] { accessibleAction(ch5); }, "ch5 1", ticked},
+        {"check box, program", [&] { sampler.ch5.setValue(ui::CheckState::Cleared); }, "ch5 0",
+         ticked},
+        {"option, click", [&] { click(o1); }, "o1 on", selected},
+        {"option, key", [&] { space(o2); }, "o2 on", selected},
+        {"option, accessible action", [&] { accessibleAction(o1); }, "o1 on", selected},
+        {"option, program", [&] { sampler.o2.setValue(true); }, "o2 on", selected},
+        {"text, typed",
+         [&] {
+             for (const QChar c : QString("Ráno")) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                 QApplication::sendEvent(name, &press);
+             }
+         },
+         "txtJmeno Ráno", typed},
+        {"text, accessible text interface",
+         [&] { QAccessible::queryAccessibleInterface(name)->setText(QAccessible::Value, "Večer"); },
+         "txtJmeno Večer", typed},
+        {"text, program", [&] { sampler.txtJmeno.setText("Poledne"); }, "txtJmeno Poledne", typed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sampler.log.clear();
+        c.change();
+        EXPECT_EQ(std::count(sampler.log.begin(), sampler.log.end(), c.logged), 1) << c.logged;
+        EXPECT_TRUE(c.inStep()) << "the widget shows what the model holds";
+    }
+    // A click on the selected option: it stays selected, on screen and in the model.
+    ASSERT_TRUE(sampler.o2.value());
+    sampler.log.clear();
+    click(o2);
+    EXPECT_TRUE(o2->isChecked());
+    EXPECT_TRUE(sampler.o2.value());
+    EXPECT_FALSE(o1->isChecked());
+    EXPECT_TRUE(sampler.log.empty());
+    // The model may select none of a group; the screen follows.
+    sampler.o2.setValue(false);
+    EXPECT_FALSE(o1->isChecked() || o2->isChecked());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(o1)->role(), QAccessible::RadioButton);
+}
+
+// Enter presses the window's default (bold) button from a field or a check box and the focused
+// button from a button; Escape does what "Zpět" does, and closes About.
+TEST(QtHost, EnterAndEscapeWorkAsInAnyDialog) {
+    QtProgram program;
+    program.app.open(FormId::frmNastaveni);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdC1"), Qt::LeftButton);
+    ASSERT_NE(program.top(FormId::frmUNaS), nullptr);
+    EXPECT_TRUE(program.widget<QPushButton>(FormId::frmUNaS, "cmdSave")->isDefault());
+    // Escape from the name field: "Zpět", nothing written.
+    QTest::keyClick(program.widget<QLineEdit>(FormId::frmUNaS, "txtJmeno"), Qt::Key_Escape);
+    ASSERT_NE(program.top(FormId::frmNastaveni), nullptr);
+    EXPECT_EQ(program.store->readSetting("User1", "Zap"), "");
+    // Enter from a check box and from the name field: "Uložit".
+    for (const char* from : {"ch1", "txtJmeno"}) {
+        SCOPED_TRACE(from);
+        QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdC1"),
+                          Qt::LeftButton);
+        QWidget* field = program.widget<QWidget>(FormId::frmUNaS, from);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_NE(program.top(FormId::frmNastaveni), nullptr);
+        EXPECT_EQ(program.store->readSetting("User1", "Zap"), "1") << "saved";
+        program.store->writeSetting("User1", "Zap", "");
+    }
+    // Enter on a button presses that button, not the default one.
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdC1"), Qt::LeftButton);
+    auto* back = program.widget<QPushButton>(FormId::frmUNaS, "cmdStorno");
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Enter);
+    ASSERT_NE(program.top(FormId::frmNastaveni), nullptr);
+    EXPECT_EQ(program.store->readSetting("User1", "Zap"), "");
+    QTest::keyClick(program.top(FormId::frmNastaveni), Qt::Key_Escape);  // "OK": to the main
+    ASSERT_NE(program.top(FormId::frmMain), nullptr);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmMain, "cmdAbout"), Qt::LeftButton);
+    QTest::keyClick(program.top(FormId::frmAbout), Qt::Key_Escape);
+    EXPECT_NE(program.top(FormId::frmMain), nullptr);
+}
+
+// A screen reader names each field: the profile's name and the chosen folder, not the frame.
+TEST(QtHost, EveryFieldHasItsOwnName) {
+    QtProgram program;
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    const auto nameOf = [&](const char* field) {
+        return QAccessible::queryAccessibleInterface(
+                   program.widget<QWidget>(FormId::frmUNaS, field))
+            ->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf("txtJmeno"), "Jméno");
+    EXPECT_EQ(nameOf("txtDir"), "Vybraná složka");
+}
+
+// Qt's own texts in Czech once its translations are loaded.
+TEST(QtHost, QtSpeaksCzech) {
+    QtToolkit::speakCzech();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Zrušit");
+}
+
+// Another start asks for the window: it comes to the front, restored if it was minimised.
+TEST(QtHost, WindowComesToTheFrontWhenAskedFor) {
+    QtProgram program;
+    program.app.open(FormId::frmMain);
+    QWidget* window = program.top(FormId::frmMain);
+    window->showMinimized();
+    program.app.bringToFront();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
 }
 
 // The setup windows on real widgets: size, caption, tab order, first focus, disabled controls.
@@ -272,7 +431,21 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(6, start->height() / 2));
     EXPECT_TRUE(program.widget<QRadioButton>(FormId::frmNastaveni, "o2")->isEnabled());
     EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNastaveni, "cmdSSave")->isEnabled());
+    // Leaving with the change unsaved asks first; "Ne" leaves without it.
+    QString asked;
+    QTimer answerQuestion;
+    QObject::connect(&answerQuestion, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == "Ne") button->click();
+            }
+        }
+    });
+    answerQuestion.start(20);
     QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdOk"), Qt::LeftButton);
+    answerQuestion.stop();
+    EXPECT_EQ(asked, "Nastavení spouštění čištění bylo změněno. Chcete změny uložit?");
     QTest::mouseClick(program.widget<QPushButton>(FormId::frmMain, "cmdNaS"), Qt::LeftButton);
     ASSERT_NE(program.top(FormId::frmNaS), nullptr);
     EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNaS, "cmdStart")->font().bold());
@@ -390,9 +563,11 @@ TEST(LinuxShell, FolderDialogGivesTheChosenPathOrNothing) {
     for (const bool confirm : {false, true}) {
         QTimer answer;
         QString title;
+        QString accept;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 title = dialog->windowTitle();
+                accept = dialog->labelText(QFileDialog::Accept);
                 if (confirm) {
                     dialog->setDirectory(QString::fromStdString(folder));
                     static_cast<QDialog*>(dialog)->accept();
@@ -405,6 +580,7 @@ TEST(LinuxShell, FolderDialogGivesTheChosenPathOrNothing) {
         const auto chosen = shell.browseForFolder(program.app.find(FormId::frmMain)->handle(),
                                                   "Vyberte složku a stiskněte OK");
         EXPECT_EQ(title, "Vyberte složku a stiskněte OK");
+        EXPECT_EQ(accept, "OK") << "the button the title names";
         EXPECT_EQ(chosen, confirm ? folder : std::string());
     }
 }
@@ -422,7 +598,9 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
     desktop.openWebAddress("https://smetko.example/");
     desktop.openWebAddress("/bin/sh");  // not a web address: nothing is started
     bool failed = false;
-    desktop.openHelp("/opt/smetko/help/index.html", [&failed] { failed = true; });
+    const std::string help = sandbox.path("help/index.html");
+    test::writeFile(help);
+    desktop.openHelp(help, [&failed](Desktop::HelpFailure) { failed = true; });
     std::string opened;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -435,24 +613,38 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
         5000));
     setenv("PATH", path.c_str(), 1);
     EXPECT_NE(opened.find("https://smetko.example/\n"), std::string::npos) << opened;
-    EXPECT_NE(opened.find("file:///opt/smetko/help/index.html\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("file://" + help + "\n"), std::string::npos) << opened;
     EXPECT_EQ(opened.find("/bin/sh"), std::string::npos) << opened;
     EXPECT_FALSE(failed);
 }
 
-// No program to show the help: xdg-open says so with its exit code, and the caller hears of it.
-TEST(LinuxDesktop, HelpThatNothingOpensIsReported) {
+// No program to show the help (xdg-open says so with its exit code, or is missing), or no help
+// file at all: the caller hears why.
+TEST(LinuxDesktop, HelpThatDoesNotOpenIsReportedWithItsReason) {
     test::Sandbox sandbox;
+    const std::string help = sandbox.path("help/index.html");
+    test::writeFile(help);
     const std::string bin = sandbox.path("bin");
     test::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 3\n");
     chmod((bin + "/xdg-open").c_str(), 0755);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    for (const std::string& searched : {bin + ":" + path, sandbox.path("empty")}) {
-        SCOPED_TRACE(searched);  // a handler that fails, then no xdg-open at all
-        setenv("PATH", searched.c_str(), 1);
-        bool failed = false;
-        LinuxDesktop().openHelp("/opt/smetko/help/index.html", [&failed] { failed = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000));
+    struct Case {
+        std::string searched;
+        std::string file;
+        Desktop::HelpFailure reason;
+    };
+    const Case cases[] = {
+        {bin + ":" + path, help, Desktop::HelpFailure::NoViewer},
+        {sandbox.path("empty"), help, Desktop::HelpFailure::NoViewer},
+        {bin + ":" + path, sandbox.path("missing/index.html"), Desktop::HelpFailure::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.searched + " " + c.file);
+        setenv("PATH", c.searched.c_str(), 1);
+        std::optional<Desktop::HelpFailure> failed;
+        LinuxDesktop().openHelp(c.file, [&failed](Desktop::HelpFailure why) { failed = why; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return failed.has_value(); }, 5000));
+        EXPECT_EQ(failed, c.reason);
     }
     setenv("PATH", path.c_str(), 1);
 }

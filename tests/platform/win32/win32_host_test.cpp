@@ -118,8 +118,8 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(textOf(window), "Smetko");
     RECT client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, Win32Toolkit::pixels(2970));
-    EXPECT_EQ(client.bottom, Win32Toolkit::pixels(2385));
+    EXPECT_EQ(client.right, Win32Toolkit::pixels(main->width()));
+    EXPECT_EQ(client.bottom, Win32Toolkit::pixels(main->height()));
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
@@ -133,15 +133,19 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_FALSE(IsWindowEnabled(nativeOf(main->cmdUs2)));
     EXPECT_EQ(textOf(nativeOf(main->Frame1)), "Čištění");
     const RECT nas = clientPlace(nativeOf(main->cmdNaS));
-    EXPECT_EQ(nas.left, Win32Toolkit::pixels(120));
-    EXPECT_EQ(nas.top, Win32Toolkit::pixels(240));
-    EXPECT_EQ(nas.right - nas.left, Win32Toolkit::pixels(1455));
+    const ui::Rect place = main->cmdNaS.declared().place;
+    EXPECT_EQ(nas.left, Win32Toolkit::pixels(place.left));
+    EXPECT_EQ(nas.top, Win32Toolkit::pixels(place.top));
+    EXPECT_EQ(nas.right - nas.left, Win32Toolkit::pixels(place.width));
     EXPECT_EQ(GetFocus(), nativeOf(main->cmdNaS));
     wchar_t panel[64] = {};
     SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
-    EXPECT_EQ(win32::utf8(panel), "Poslední čištění:1.12.2026");
+    EXPECT_EQ(win32::utf8(panel), "Poslední čištění: 1.12.2026");
     SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(panel));
     EXPECT_EQ(win32::utf8(panel), test::kToday);
+    RECT date{};
+    SendMessageW(nativeOf(main->StatusBar1), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&date));
+    EXPECT_LE(date.right, client.right) << "today's date lies inside the window";
     screenshot(window, "windows-frmMain.bmp");
 }
 
@@ -298,6 +302,20 @@ TEST(Win32Host, EveryCaptionFitsItsControl) {
     for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
 }
 
+// A box over the window: what it says and its buttons, and the answer given.
+std::string boxSeen;
+WPARAM boxAnswer = IDOK;
+VOID CALLBACK answerBox(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND box = FindWindowW(L"#32770", L"Smetko");
+    if (box == nullptr) return;
+    boxSeen = textOf(GetDlgItem(box, 0xFFFF));
+    for (const int button : {IDOK, IDYES, IDNO, IDCANCEL}) {
+        if (const HWND item = GetDlgItem(box, button); item != nullptr && IsWindowVisible(item))
+            boxSeen += " [" + textOf(item) + "]";
+    }
+    PostMessageW(box, WM_COMMAND, boxAnswer, 0);
+}
+
 // What the program sets after the window is built reaches the controls: the caption of the
 // editor, the folder's tool tip of the summary, the bold "Start", the enable rule.
 TEST(Win32Host, SetupWindowsFollowTheirModel) {
@@ -329,7 +347,15 @@ TEST(Win32Host, SetupWindowsFollowTheirModel) {
     EXPECT_TRUE(IsWindowEnabled(nativeOf(settings->o2)));
     EXPECT_TRUE(IsWindowEnabled(nativeOf(settings->cmdSSave)));
 
+    // Leaving with the change unsaved asks, with Czech buttons; "Ne" leaves without it.
+    boxAnswer = IDNO;
+    const UINT_PTR answer = SetTimer(nullptr, 0, 50, answerBox);
     SendMessageW(nativeOf(settings->cmdOk), BM_CLICK, 0, 0);
+    KillTimer(nullptr, answer);
+    EXPECT_EQ(boxSeen,
+              "Nastavení spouštění čištění bylo změněno. Chcete změny uložit? [Ano] [Ne] "
+              "[Storno]");
+    EXPECT_EQ(program.store->readSetting("Prog", "Start"), "");
     program.find<frmMain>(FormId::frmMain)->cmdNaS.click();
     auto* quick = program.find<frmNaS>(FormId::frmNaS);
     ASSERT_NE(quick, nullptr);
@@ -345,6 +371,89 @@ TEST(Win32Host, SetupWindowsFollowTheirModel) {
     SendMessageW(nativeOf(quick->folder.ch5), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.txtDir)));
     EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.cmdDir)));
+}
+
+// The keys of a dialog from the first moment a window is open: Enter presses the default (bold)
+// button from a field or a check box, and the focused button from a button; Escape does what
+// "Zpět" does, and closes About. The keys go through the program's own message loop.
+TEST(Win32Host, EnterAndEscapeWorkAsInAnyDialog) {
+    Win32Program program;
+    const auto press = [&](HWND focus, WPARAM key) {
+        SetFocus(focus);
+        PostMessageW(focus, WM_KEYDOWN, key, 0);
+        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+        // The program's loop, for the dialog manager's part, until the keys are handled.
+        MSG message;
+        const auto deadline = GetTickCount() + 2000;
+        while (GetTickCount() < deadline) {
+            if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (GetQueueStatus(QS_ALLINPUT | QS_POSTMESSAGE) == 0) break;
+                continue;
+            }
+            const HWND active = GetActiveWindow();
+            if (active != nullptr && IsDialogMessageW(active, &message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    };
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    auto* editor = program.find<frmUNaS>(FormId::frmUNaS);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(GetWindowLongW(nativeOf(editor->cmdSave), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    press(nativeOf(editor->txtJmeno), VK_ESCAPE);  // the first key of a fresh window
+    ASSERT_NE(program.find<frmNastaveni>(FormId::frmNastaveni), nullptr) << "Escape: Zpět";
+    EXPECT_EQ(program.store->readSetting("User1", "Zap"), "");
+    for (const bool fromField : {true, false}) {
+        program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
+        program.app.settle();
+        editor = program.find<frmUNaS>(FormId::frmUNaS);
+        ASSERT_NE(editor, nullptr);
+        press(nativeOf(fromField ? static_cast<ui::Control&>(editor->txtJmeno) : editor->ch1),
+              VK_RETURN);
+        ASSERT_NE(program.find<frmNastaveni>(FormId::frmNastaveni), nullptr) << "Enter: Uložit";
+        EXPECT_EQ(program.store->readSetting("User1", "Zap"), "1");
+        program.store->writeSetting("User1", "Zap", "");
+    }
+    program.find<frmNastaveni>(FormId::frmNastaveni)->cmdC1.click();
+    program.app.settle();
+    press(nativeOf(program.find<frmUNaS>(FormId::frmUNaS)->cmdStorno), VK_RETURN);
+    ASSERT_NE(program.find<frmNastaveni>(FormId::frmNastaveni), nullptr) << "Enter on Zpět";
+    EXPECT_EQ(program.store->readSetting("User1", "Zap"), "");
+    press(nativeOf(program.find<frmNastaveni>(FormId::frmNastaveni)->chStart), VK_ESCAPE);
+    ASSERT_NE(program.find<frmMain>(FormId::frmMain), nullptr) << "Escape: OK";
+    program.find<frmMain>(FormId::frmMain)->cmdAbout.click();
+    program.app.settle();
+    press(nativeOf(program.find<frmAbout>(FormId::frmAbout)->cmdOK), VK_ESCAPE);
+    EXPECT_NE(program.find<frmMain>(FormId::frmMain), nullptr) << "Escape closes About";
+}
+
+// A screen reader names a field by the label before it: the name field's own label, and a
+// label never shown for the folder field.
+TEST(Win32Host, EveryFieldHasALabelBeforeIt) {
+    Win32Program program;
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    auto* editor = program.find<frmUNaS>(FormId::frmUNaS);
+    ASSERT_NE(editor, nullptr);
+    const auto labelBefore = [](HWND field) {
+        const HWND label = GetWindow(field, GW_HWNDPREV);
+        wchar_t name[16] = {};
+        GetClassNameW(label, name, 16);
+        return _wcsicmp(name, L"Static") == 0 ? textOf(label) : std::string("(none)");
+    };
+    EXPECT_EQ(labelBefore(nativeOf(editor->txtJmeno)), "Jméno:");
+    EXPECT_EQ(labelBefore(nativeOf(editor->folder.txtDir)), "Vybraná složka");
+}
+
+// Another start asks for the window: it comes back from the taskbar and to the front.
+TEST(Win32Host, WindowComesToTheFrontWhenAskedFor) {
+    Win32Program program;
+    program.app.open(FormId::frmMain);
+    const HWND window = program.top(FormId::frmMain);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    program.app.bringToFront();
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_TRUE(IsWindowVisible(window));
 }
 
 TEST(Win32Host, CommonControlsSixAndTheDpiAreInForce) {
@@ -523,12 +632,13 @@ TEST(Win32Help, HelpFileOpensInItsWindow) {
     folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\src";
     ASSERT_NE(GetFileAttributesW((folder + L"\\help.chm").c_str()), INVALID_FILE_ATTRIBUTES);
     Win32Desktop desktop;
-    EXPECT_EQ(desktop.helpFileSuffix(), "\\help.chm>Main");
-    bool failed = false;
-    desktop.openHelp(win32::utf8(folder) + "\\missing.chm>Main", [&failed] { failed = true; });
-    EXPECT_TRUE(failed) << "no such help file: the caller hears of it";
-    failed = false;
-    desktop.openHelp(win32::utf8(folder) + desktop.helpFileSuffix(), [&failed] { failed = true; });
+    EXPECT_EQ(desktop.helpFileSuffix(), "\\help.chm");
+    std::optional<Desktop::HelpFailure> failed;
+    const auto note = [&failed](Desktop::HelpFailure why) { failed = why; };
+    desktop.openHelp(win32::utf8(folder) + "\\missing.chm", note);
+    EXPECT_EQ(failed, Desktop::HelpFailure::Missing) << "no such help file: the caller hears why";
+    failed.reset();
+    desktop.openHelp(win32::utf8(folder) + desktop.helpFileSuffix(), note);
     EXPECT_FALSE(failed);
     HWND help = nullptr;
     EXPECT_TRUE(
