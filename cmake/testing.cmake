@@ -27,9 +27,9 @@ else()
     if(SMETKO_CONFIGURING_UID STREQUAL "0" AND SETPRIV)
         set(SMETKO_UNPRIVILEGED_ROOT ${CMAKE_BINARY_DIR}/sandbox-unprivileged)
         file(MAKE_DIRECTORY ${SMETKO_UNPRIVILEGED_ROOT})
-        file(CHMOD ${SMETKO_UNPRIVILEGED_ROOT} DIRECTORY_PERMISSIONS
-             OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE
-             WORLD_READ WORLD_WRITE WORLD_EXECUTE SETGID)
+        # Open to that user as /tmp is: sticky, so that no one else could swap its folders (the
+        # program refuses folders another user could swap on their way).
+        execute_process(COMMAND chmod 3777 ${SMETKO_UNPRIVILEGED_ROOT})
         # Only where that user can reach the build tree (not below a private home folder).
         execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
                                 test -w ${SMETKO_UNPRIVILEGED_ROOT} -a -x ${CMAKE_BINARY_DIR}

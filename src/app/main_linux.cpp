@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
@@ -11,7 +13,22 @@
 #include "startup/basMain.h"
 #include "ui/application.h"
 
+namespace {
+
+// As system services do: the soft limit of open files raised to the hard one. Deleting needs only
+// a few handles whatever the depth; the rest of the program may use what the system allows.
+void raiseOpenFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    raiseOpenFileLimit();
     auto process = smetko::platform::processServices(argc, argv);
     // What the command line asks to be told is printed, with no window and nothing else done.
     if (const auto asked = smetko::basMain::informationAsked(process->argumentText())) {

@@ -40,6 +40,8 @@ const char* refusalText(FolderRefusal refusal) {
             return "složka obsahuje nastavení programu";
         case FolderRefusal::Protected:
             return "jde o složku operačního systému nebo programů";
+        case FolderRefusal::Swappable:
+            return "cestu ke složce může změnit jiný uživatel";
         case FolderRefusal::TooLong:
             return "cesta ke složce je příliš dlouhá";
         case FolderRefusal::Unreachable:

@@ -49,6 +49,7 @@ enum class FolderRefusal {
     Protected,    // a folder of the operating system or of installed programs, or one holding it
     Unreachable,  // (Wine) the folder lies outside every drive, so no path of it can be checked
     TooLong,      // longer than the system takes: it would reach the system cut short
+    Swappable,    // on its way lies a folder where another user could swap what comes next
 };
 
 // Who names a folder to empty: the user (the chosen folder) or the system (its temporary folder,
@@ -64,6 +65,10 @@ struct FolderCheck {
     explicit operator bool() const { return refusal == FolderRefusal::None; }
 };
 
+// What a walk does with what the rules let go: deletes it, or only counts what deleting it would
+// remove and free (a preview, which never deletes and writes nothing).
+enum class Action { Delete, Measure };
+
 // What deleting did, counted as it goes. An item counts once, where it was decided: a folder
 // that stays because something in it stayed is not counted again. Items the rules do not give
 // the user (other users' items in the temporary folder, the roots of other mounts) count nowhere.
@@ -75,6 +80,7 @@ struct Tally {
     std::uint64_t denied = 0;    // could not be deleted: no permission
     std::uint64_t failed = 0;    // could not be deleted: an error of the system
     std::uint64_t kept = 0;      // stayed: the system keeps it (see FileSystem::deniedIsKept)
+    std::uint64_t young = 0;     // stayed: younger than the step's age rule
 
     Tally& operator+=(const Tally& other) {
         removed += other.removed;
@@ -84,6 +90,7 @@ struct Tally {
         denied += other.denied;
         failed += other.failed;
         kept += other.kept;
+        young += other.young;
         return *this;
     }
     bool operator==(const Tally&) const = default;
@@ -134,6 +141,11 @@ class FileSystem {
         return std::move(check.path);
     }
 
+    // Deletes (as it does unless told otherwise), or only counts what deleting would remove and
+    // free: DeleteFolder and DeleteFile then delete nothing and write nothing.
+    void setAction(Action action) { action_ = action; }
+    Action action() const { return action_; }
+
     // Marks the start of a cleaning step: the tally starts again from nothing.
     void beginStep() {
         tally_ = {};
@@ -161,6 +173,7 @@ class FileSystem {
 
     Tally tally_;
     bool leftInside_ = true;
+    Action action_ = Action::Delete;
 };
 
 }  // namespace smetko

@@ -28,8 +28,16 @@ class Shell {
     virtual Tally clearRecentDocuments() = 0;
 
     // Empties the recycle bins of all drives without asking; what they held and gave back, and
-    // what stayed.
+    // what stayed. Items deleted less than keepDays() days ago stay, when that is set.
     virtual Tally emptyRecycleBins(WindowHandle owner) = 0;
+
+    // Deletes (as it does unless told otherwise), or only counts what clearing the list and
+    // emptying the bins would remove and free, deleting and writing nothing.
+    void setAction(Action action) { action_ = action; }
+    Action action() const { return action_; }
+    // The age rule of the bins: items deleted within this many days stay; 0: none.
+    void keepDays(unsigned days) { keepDays_ = days; }
+    unsigned keepDays() const { return keepDays_; }
 
     // Brings the recycle-bin icon up to date.
     virtual void updateRecycleBinIcon() = 0;
@@ -39,6 +47,10 @@ class Shell {
     // cancelled or the item has no path, nullopt when the buffer comes back without an end.
     virtual std::optional<std::string> browseForFolder(WindowHandle owner,
                                                        const std::string& title) = 0;
+
+  protected:
+    Action action_ = Action::Delete;
+    unsigned keepDays_ = 0;
 };
 
 }  // namespace smetko

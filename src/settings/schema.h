@@ -34,6 +34,8 @@ inline constexpr std::string_view StartU2 = "StartU2";      // truth value
 inline constexpr std::string_view StartP1 = "StartP1";      // truth value: run at every logon
 inline constexpr std::string_view StartP2 = "StartP2";      // truth value: at most once a day
 inline constexpr std::string_view Naposledy = "Naposledy";  // date text of the last run
+// Where a damaged settings file was set aside, until the main window has said so.
+inline constexpr std::string_view Odlozeno = "Odlozeno";
 }  // namespace key
 
 inline constexpr std::size_t kProfileNameMaxLength = 15;

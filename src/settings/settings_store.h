@@ -20,6 +20,12 @@ class SettingsStore {
     // could not be written; the earlier value, if any, is then unchanged.
     virtual bool writeSetting(std::string_view section, std::string_view key,
                               std::string_view value) = 0;
+
+    // Whether the store could not be read whole (a file damaged or too large): a write then sets
+    // it aside first, under a name of its own, and goes on with what could be read.
+    virtual bool damaged() { return false; }
+    // Sets a damaged store aside now: where it was put, or "" when nothing was set aside.
+    virtual std::string setDamagedAside() { return {}; }
 };
 
 }  // namespace smetko

@@ -32,6 +32,10 @@ std::string refusalReason(FolderRefusal refusal, const std::string& text) {
             return quoted + " obsahuje nastavení programu Smetko.";
         case FolderRefusal::Protected:
             return quoted + " je složka operačního systému nebo programů, nebo ji obsahuje.";
+        case FolderRefusal::Swappable:
+            return quoted +
+                   " leží ve složce, do které smí zapisovat i jiný uživatel, a ten by ji "
+                   "mohl podstrčit jinou.";
         case FolderRefusal::TooLong:
             return "cesta ke složce je delší, než systém dovolí.";
         case FolderRefusal::Unreachable:

@@ -78,6 +78,21 @@ void frmMain::Form_Load() {
     cmdUs2.setEnabled(encoding::readFlag(store.readSetting(section::User2, key::Zap)));
     StatusBar1.setPanelText(
         0, "Poslední čištění: " + store.readSetting(section::Prog, key::Naposledy));
+    tellSetAside();
+}
+
+void frmMain::tellSetAside() {
+    using namespace schema;
+    SettingsStore& store = app().services().store;
+    // Set aside now, or by an earlier run (the silent logon run among them).
+    const std::string aside =
+        store.damaged() ? store.setDamagedAside() : store.readSetting(section::Prog, key::Odlozeno);
+    if (aside.empty()) return;
+    message("Soubor s nastavením byl poškozený, a tak byl odložen jako:\n" + aside +
+                "\nSmetko pokračuje s tím, co z něj šlo přečíst. Zkontrolujte prosím nastavení "
+                "obou čištění.",
+            ui::MessageIcon::Warning);
+    store.writeSetting(section::Prog, key::Odlozeno, "");
 }
 
 void frmMain::cmdUs_Click(std::string_view profile) {

@@ -13,6 +13,8 @@ class frmMain final : public ui::Window {
 
     void Form_Load() override;
     void cmdUs_Click(std::string_view profile);
+    // A damaged settings file that was set aside is told of once.
+    void tellSetAside();
 
     ui::Frame Frame1;
     ui::Button cmdNaS;

@@ -23,6 +23,8 @@ class RecordingStore final : public SettingsStore {
         writes.push_back(std::string(section) + "/" + std::string(key) + "=" + std::string(value));
         return real_.writeSetting(section, key, value);
     }
+    bool damaged() override { return real_.damaged(); }
+    std::string setDamagedAside() override { return real_.setDamagedAside(); }
 
     std::vector<std::string> writes;
     int failAfter = -1;

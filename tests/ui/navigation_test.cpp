@@ -3,6 +3,7 @@
 
 #include "cleaning/frmGo.h"
 #include "startup/basMain.h"
+#include "support/system.h"
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
@@ -152,6 +153,24 @@ TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
         EXPECT_EQ(main.initialFocus(), &main.cmdNaS);
         EXPECT_THAT(fresh.recording.writes, ::testing::IsEmpty()) << "a caption is never stored";
     }
+}
+
+// A settings file that cannot be read whole is set aside when the main window opens, and the
+// window says where it went, once; what could be read stays.
+TEST_F(NavigationTest, MainWindowTellsOfADamagedSettingsFileOnce) {
+    if (test::kSeparator == '\\') GTEST_SKIP() << "the registry has no file to damage";
+    test::writeFile(program.sandbox.path("home/.config/Smetko/Smetko.ini"),
+                    "[User1]\nJmeno=Ráno\nZap=1\n[Prog\nNaposledy=1. 12. 2026\n");
+    frmMain& main = openMain();
+    ASSERT_EQ(program.toolkit.messages.size(), 1u);
+    EXPECT_THAT(program.toolkit.messages[0],
+                ::testing::HasSubstr(
+                    "Soubor s nastavením byl poškozený, a tak byl odložen jako:\n" +
+                    program.sandbox.path("home/.config/Smetko/Smetko.ini") + ".poskozeny-"));
+    EXPECT_EQ(main.cmdUs1.text(), "Ráno");
+    program.deliver([&] { main.cmdAbout.click(); });
+    program.deliver([&] { program.form<frmAbout>(FormId::frmAbout).cmdOK.click(); });
+    EXPECT_EQ(program.toolkit.messages.size(), 1u) << "told once";
 }
 
 TEST_F(NavigationTest, ProfileThatCannotBeCopiedStartsNoRun) {

@@ -1,17 +1,42 @@
 #include "platform/linux/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 
-namespace smetko {
+#include "platform/linux/unique_fd.h"
 
-bool replaceFile(const std::string& path, std::string_view content) {
+namespace smetko {
+namespace {
+
+// Six characters of the kind mkstemp uses, at random.
+std::string randomSuffix() {
+    constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(std::rand());
+    }
+    std::string suffix;
+    for (const unsigned char byte : bytes) suffix += kLetters[byte % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+}  // namespace
+
+bool replaceFileAt(int folderFd, const std::string& name, std::string_view content) {
     // A name of its own, made with O_EXCL: nothing another user put in the folder is written to.
-    std::string fresh = path + ".XXXXXX";
-    const int fd = mkostemp(fresh.data(), O_CLOEXEC);
+    std::string fresh;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fresh = name + "." + randomSuffix();
+        fd = openat(folderFd, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     bool written = true;
     for (std::size_t done = 0; written && done < content.size();) {
@@ -21,11 +46,23 @@ bool replaceFile(const std::string& path, std::string_view content) {
     }
     written = written && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
-    if (written && closed && rename(fresh.c_str(), path.c_str()) == 0) return true;
+    if (written && closed && renameat(folderFd, fresh.c_str(), folderFd, name.c_str()) == 0)
+        return true;
     const int error = errno;
-    unlink(fresh.c_str());
+    unlinkat(folderFd, fresh.c_str(), 0);
     errno = error;
     return false;
+}
+
+bool replaceFile(const std::string& path, std::string_view content) {
+    const std::size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos || cut + 1 == path.size()) {
+        errno = EINVAL;
+        return false;
+    }
+    const UniqueFd folder(
+        open(cut == 0 ? "/" : path.substr(0, cut).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder && replaceFileAt(folder.get(), path.substr(cut + 1), content);
 }
 
 bool makeFolders(const std::string& folder) {

@@ -11,6 +11,8 @@ namespace smetko {
 // False when the new file could not be written or put in place (nothing is left beside it),
 // with errno saying why.
 bool replaceFile(const std::string& path, std::string_view content);
+// The same in an open folder, for a name in it.
+bool replaceFileAt(int folderFd, const std::string& name, std::string_view content);
 
 // Makes the folder and the missing folders above it (mode 0700, as for the XDG folders); true
 // when a folder stands there afterwards.

@@ -1,11 +1,14 @@
 #include "platform/linux/autostart_linux.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 
 #include "platform/linux/atomic_file.h"
+#include "platform/linux/unique_fd.h"
 #include "ui/build_settings.h"
 
 namespace smetko {
@@ -84,16 +87,57 @@ std::string LinuxAutostart::entryText(const std::string& programPath,
            "Terminal=false\n";
 }
 
+namespace {
+
+// The entry's folder, opened without following a link in its place (made when missing, its
+// parents too); an invalid handle when it cannot be had, `linked` when a link stands in its
+// place. `name`: the entry's name in it.
+UniqueFd entryFolder(const std::string& entryPath, std::string& name, bool make, bool& linked) {
+    linked = false;
+    const std::size_t cut = entryPath.find_last_of('/');
+    if (cut == std::string::npos || cut == 0) return UniqueFd();
+    name = entryPath.substr(cut + 1);
+    const std::string folder = entryPath.substr(0, cut);
+    const std::size_t up = folder.find_last_of('/');
+    const std::string parent = up == 0 ? "/" : folder.substr(0, up);
+    const std::string last = folder.substr(up + 1);
+    if (make && !makeFolders(parent)) return UniqueFd();
+    const UniqueFd parentFd(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd) return UniqueFd();
+    if (make) mkdirat(parentFd.get(), last.c_str(), 0700);
+    UniqueFd fd(
+        openat(parentFd.get(), last.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        const int error = errno;
+        struct stat data {};
+        linked = fstatat(parentFd.get(), last.c_str(), &data, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(data.st_mode);
+        errno = error;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool LinuxAutostart::create(const std::string& entryPath, const std::string& programPath,
                             const std::string& arguments) {
-    const std::size_t cut = entryPath.find_last_of('/');
-    if (cut == std::string::npos || cut == 0) return false;
-    if (!makeFolders(entryPath.substr(0, cut))) return false;
-    return replaceFile(entryPath, entryText(programPath, arguments));
+    std::string name;
+    bool linked = false;
+    const UniqueFd folder = entryFolder(entryPath, name, true, linked);
+    // The entry replaces whatever stands in its place, a link included, and never follows it.
+    return folder && replaceFileAt(folder.get(), name, entryText(programPath, arguments));
 }
 
 bool LinuxAutostart::remove(const std::string& entryPath) {
-    return unlink(entryPath.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR;
+    std::string name;
+    bool linked = false;
+    const UniqueFd folder = entryFolder(entryPath, name, false, linked);
+    if (!folder) {
+        // No folder there, or a file in its place: no entry either. A link in the folder's
+        // place is not followed, and what the desktop finds through it stays.
+        return !linked && (errno == ENOENT || errno == ENOTDIR);
+    }
+    return unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 }  // namespace smetko

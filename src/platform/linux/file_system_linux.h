@@ -5,89 +5,51 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "platform/linux/helper_thread.h"
+#include "platform/linux/items_in_use.h"
 #include "platform/linux/stat_ahead.h"
-#include "platform/tally_counter.h"
+#include "platform/linux/unique_fd.h"
+#include "platform/linux/walk.h"
 
 namespace smetko {
 
-// The items running processes hold: open files and folders, working folders, mapped files.
-// Sockets and FIFOs count as in use by their kind and need no entry here.
-class ItemsInUse {
-  public:
-    // Reads <procRoot>/<pid>/{fd/*,cwd,maps} of every process this user may read.
-    void scan(const std::string& procRoot);
-
-    bool holds(dev_t device, ino_t inode) const;
-
-  private:
-    std::set<std::pair<dev_t, ino_t>> open_;  // open, mapped, or a working folder
-};
-
-// What the rules need to know of a folder or item, read without following a link.
-struct FolderIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
-    uid_t owner = 0;
-    std::uint64_t bytes = 0;  // allocated
-    std::uint64_t mount = 0;  // mount id, or the device where the kernel gives none
-    bool mountRoot = false;
-};
+class LinuxFolder;
 
 // The item a folder's collections handed out last, with what its listing said of it and the
 // folder it lies in, open: deleting it right after goes through that handle, never through the
-// folder's path again.
+// folder's path again. With the folders the sweep has open, from the top down.
 struct ListedItem {
     std::string path;
     unsigned char type = 0;              // DT_* of the listing, 0 when unknown
     const struct stat* known = nullptr;  // what fstatat said of it, while it is being handed out
-    int folderFd = -1;
-    std::uint64_t folderMount = 0;
-    bool folderInTemp = false;
+    walk::OpenFolder folder;             // where it lies
+    // The folder that handed it out, which hears whether it went; and for a folder handed out
+    // for its own deletion, whether all its content went (would go, when measuring).
+    LinuxFolder* holder = nullptr;
+    bool contentGone = true;
     // The temporary folder, which the collections recognise as they go down.
     dev_t tempDevice = 0;
     ino_t tempInode = 0;
+    std::vector<LinuxFolder*> open;
 };
-
-struct Rules {
-    const ItemsInUse& inUse;
-    uid_t uid;
-    bool force;
-    dev_t tempDevice;
-    ino_t tempInode;
-    TallyCounter count;
-    // The walk's second thread, which empties a folder while this one goes on with the next, and
-    // what reads a folder's files' facts ahead on it; none on that thread itself.
-    HelperThread* helper;
-    StatAhead* ahead;
-
-    // The rules for the content of a folder being deleted.
-    Rules inside() const {
-        Rules rules = *this;
-        rules.count = count.inside();
-        return rules;
-    }
-};
-
-// Where an item the system refused to delete or replace (errno) counts: no permission, in use,
-// or an error of the system.
-std::uint64_t Tally::*refusalReason(int error);
 
 // Calls `each` with the name of every entry of an open folder but "." and "..", from a listing
 // of its own, so that the handle's own reading position stays. Entries may be deleted meanwhile.
 void forEachName(int folderFd, const std::function<void(const char* name)>& each);
 
-// The file-system object on Linux: every deletion is made relative to an open folder
-// (openat/unlinkat), never following a link and never entering another mount.
+// The file-system object on Linux: every deletion is made relative to an open folder, never
+// following a link and never entering another mount (see walk.h, which it hands its work to).
 // Read-only means "no owner write bit": such files and folders are deleted only with force. An
 // item inside a folder that is itself read-only can still be deleted when the item qualifies:
 // the folder gets its owner write bit for that moment and its mode back right after.
 // In the temporary folder only the user's own items are touched.
+//
+// The folder a check accepted stays open: DeleteFolder and DeleteFile on items of that folder,
+// and GetFolder of it, work through that handle, so that what was checked is what is emptied.
 class LinuxFileSystem final : public FileSystem {
   public:
     explicit LinuxFileSystem(std::string procRoot = "/proc");
@@ -99,55 +61,74 @@ class LinuxFileSystem final : public FileSystem {
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
     bool DeleteFile(const std::string& path, bool force, Naming naming) override;
+    // The text is followed component by component, links included, each opened without
+    // following it; a component another user could swap (see isSwappable) refuses the folder.
     FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
     // relative to it need to know; nullopt when the handle is no folder.
-    struct HeldFolder {
-        int fd;
-        std::uint64_t mount;
-    };
-    static std::optional<HeldFolder> hold(int folderFd);
+    static std::optional<walk::OpenFolder> hold(int folderFd);
 
     // Deletion relative to a held folder, so that nothing is looked up by path again. The item
     // of that name goes (a real folder with its content, anything else as itself); true when it
     // is gone or was not there.
-    bool removeAt(const HeldFolder& folder, const char* name, bool force);
+    bool removeAt(const walk::OpenFolder& folder, const char* name, bool force);
     // Deletes everything in the held folder; true when it is empty afterwards.
-    bool emptyAt(const HeldFolder& folder, bool force);
+    bool emptyAt(const walk::OpenFolder& folder, bool force);
+
+    // Items younger than the rule stay (nullopt: none), in the steps that follow.
+    void keepYoung(std::optional<walk::AgeRule> rule) { age_ = rule; }
+    // Raised from any thread, a walk in progress ends as soon as it can.
+    void stopWith(const std::atomic<bool>* stop) { stop_ = stop; }
 
   protected:
     void startStep() override;
 
   private:
-    Rules rules(bool force);
+    walk::Rules rules(bool force);
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
     bool deleteOne(std::string_view folderPath, const char* name, const std::string& path,
-                   bool folders, const Rules& rules);
-    bool isTemporary(std::string_view folderPath, const FolderIdentity& facts) const;
-    bool onKernelFileSystem(const std::string& folder) const;
+                   bool folders, const walk::Rules& rules);
+    // The folder of a path, open: the checked folder's handle when it is that folder.
+    std::optional<walk::OpenFolder> openFolder(std::string_view folderPath, UniqueFd& owned);
+    bool isTemporary(std::string_view folderPath, const walk::Facts& facts) const;
+    bool onKernelFileSystem(int folderFd) const;
     void forgetParent();
 
     std::string procRoot_;
     ItemsInUse inUse_;
-    uid_t uid_;
+    walk::Caller caller_;
     std::string tempFolder_;  // resolved at each step, "" when there is none
     dev_t tempDevice_ = 0;
     ino_t tempInode_ = 0;
+    std::optional<walk::AgeRule> age_;
+    walk::LinkCount links_;
+    const std::atomic<bool>* stop_ = nullptr;
+
+    // The folder the last check accepted, open.
+    struct Checked {
+        std::string path;  // resolved, without the final separator
+        UniqueFd fd;
+    };
+    Checked checked_;
 
     // The folder of the last single-item deletion, kept open for the next one in the same folder
     // (the sweep deletes a folder's files one by one). Dropped whenever a folder is deleted and
     // at each step.
     struct OpenParent {
         std::string path;
-        int fd = -1;
-        std::uint64_t mount = 0;
-        bool inTemp = false;
+        UniqueFd fd;
+        walk::OpenFolder folder;
     };
     OpenParent parent_;
     ListedItem listed_;
     HelperThread helper_;
     StatAhead ahead_{helper_};
 };
+
+// Whether another user than root could swap the entry of a folder for something else: the
+// folder is writable by others (another owner, or group or others with write permission), and
+// no sticky bit of a folder of the user or root keeps the entry, the user's or root's, in place.
+bool isSwappable(const struct stat& folder, const struct stat& entry, uid_t uid);
 
 }  // namespace smetko

@@ -153,16 +153,21 @@ void Document::set(std::string_view section, std::string_view key, std::string r
 
 Document parse(std::string_view text) {
     Document document;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
     Section* current = nullptr;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = text.find_first_of("\r\n");
         const std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const bool crlf = end != std::string_view::npos && text[end] == '\r' &&
+                          end + 1 < text.size() && text[end + 1] == '\n';
+        text =
+            end == std::string_view::npos ? std::string_view() : text.substr(end + (crlf ? 2 : 1));
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
             if (close == std::string_view::npos) {
                 current = nullptr;  // damaged: what follows belongs to no section
+                ++document.unreadLines;
                 continue;
             }
             document.sections.push_back({decodeName(trimmed(line.substr(1, close - 1))), {}});
@@ -170,9 +175,12 @@ Document parse(std::string_view text) {
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos) continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        if (key.empty()) continue;
+        const std::string_view key =
+            equals == std::string_view::npos ? std::string_view() : trimmed(line.substr(0, equals));
+        if (current == nullptr || key.empty()) {
+            ++document.unreadLines;
+            continue;
+        }
         current->entries.push_back(
             {decodeName(key), std::string(trimmed(line.substr(equals + 1)))});
     }

@@ -25,6 +25,9 @@ struct Section {
 
 struct Document {
     std::vector<Section> sections;
+    // Lines that are neither blank, a comment, a section nor a key of one: what a write of this
+    // document would lose.
+    std::size_t unreadLines = 0;
 
     // The raw value, or nullptr when the section or the key is absent.
     const std::string* find(std::string_view section, std::string_view key) const;
@@ -32,6 +35,8 @@ struct Document {
     void set(std::string_view section, std::string_view key, std::string raw);
 };
 
+// Reads every line-end convention (LF, CR LF, CR) and a UTF-8 byte-order mark before the first
+// line.
 Document parse(std::string_view text);
 std::string serialise(const Document& document);
 

@@ -1,19 +1,79 @@
 #include "platform/linux/ini_settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/ini_format.h"
+#include "platform/linux/unique_dir.h"
+#include "platform/linux/unique_fd.h"
+#include "settings/schema.h"
 
 namespace smetko {
-namespace {}  // namespace
+namespace {
+
+// The new files replaceFile makes beside the settings ("Smetko.ini.XXXXXX") that a kill left
+// there: the user's own regular files of that name, removed. One instance writes at a time, and
+// within it one write at a time, so none of them is being written now.
+void removeLeftovers(const std::string& file) {
+    const std::size_t cut = file.find_last_of('/');
+    const std::string folder = cut == 0 ? "/" : file.substr(0, cut);
+    const std::string prefix = file.substr(cut + 1) + ".";
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueDir listing(fd ? fdopendir(fd.get()) : nullptr);
+    if (!listing) return;
+    fd.release();
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        bool temporary = true;
+        for (const char c : name.substr(prefix.size()))
+            temporary = temporary && std::isalnum(static_cast<unsigned char>(c)) != 0;
+        struct stat data {};
+        if (temporary && fstatat(listing.fd(), entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(data.st_mode) && data.st_uid == geteuid()) {
+            unlinkat(listing.fd(), entry->d_name, 0);
+        }
+    }
+}
+
+// A name of its own beside the file for a damaged copy, and the file renamed to it (never over
+// anything): the new name, or "" when it could not be put aside.
+std::string putAside(const std::string& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = file + ".poskozeny-" + stamp;
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// What a file set aside for its size keeps less than what is read, for later writes.
+constexpr std::size_t kRoomForWrites = std::size_t{64} * 1024;
+
+bool readWhole(const std::string& text, bool whole) {
+    return whole && ini::parse(text).unreadLines == 0;
+}
+
+}  // namespace
 
 IniSettingsStore::IniSettingsStore(std::string filePath) : path_(std::move(filePath)) {}
 
@@ -24,62 +84,103 @@ std::string IniSettingsStore::defaultPath() {
     return config.empty() ? std::string() : config + "/Smetko/Smetko.ini";
 }
 
-std::optional<std::string> IniSettingsStore::contents(const std::string& path) {
+std::optional<IniSettingsStore::Text> IniSettingsStore::contents(const std::string& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT) return std::string();
+        if (errno == ENOENT) return Text{};
         return std::nullopt;
     }
     struct stat data {};
-    std::optional<std::string> text;
+    std::optional<Text> read;
     if (fstat(fd, &data) == 0 && S_ISREG(data.st_mode)) {
-        text.emplace();
+        read.emplace();
+        std::string& text = read->text;
         char buffer[65536];
-        while (text->size() < kMaximumSize) {
-            const ssize_t got = read(fd, buffer, sizeof buffer);
+        while (text.size() <= kMaximumSize) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
-            text->append(buffer, static_cast<std::size_t>(got));
+            text.append(buffer, static_cast<std::size_t>(got));
         }
-        if (text->size() > kMaximumSize) {
-            // Damaged: what its first MiB holds, up to the last whole line.
-            text->resize(kMaximumSize);
-            text->resize(text->find_last_of('\n') == std::string::npos ? 0
-                                                                       : text->find_last_of('\n'));
+        if (text.size() > kMaximumSize) {
+            // What its first MiB holds, up to the last whole line.
+            read->whole = false;
+            text.resize(kMaximumSize);
+            const std::size_t last = text.find_last_of("\r\n");
+            text.resize(last == std::string::npos ? 0 : last);
         }
     }
     close(fd);
-    return text;
+    return read;
 }
 
 std::string IniSettingsStore::readSetting(std::string_view section, std::string_view key) {
-    const auto text = contents(path_);
-    if (!text) return {};
-    const ini::Document document = ini::parse(*text);
+    const auto read = contents(path_);
+    if (!read) return {};
+    const ini::Document document = ini::parse(read->text);
     const std::string* raw = document.find(section, key);
     if (raw == nullptr) return {};
     return ini::decodeText(*raw).value_or(std::string());
 }
 
-bool IniSettingsStore::writeSetting(std::string_view section, std::string_view key,
-                                    std::string_view value) {
-    // A settings file that is a link is written where the link leads, so the link stays.
-    std::string target = path_;
+std::optional<std::string> IniSettingsStore::target() const {
+    std::string file = path_;
     struct stat data {};
     if (lstat(path_.c_str(), &data) == 0 && S_ISLNK(data.st_mode)) {
         char resolved[PATH_MAX];
-        if (realpath(path_.c_str(), resolved) == nullptr) return false;
-        target = resolved;
+        if (realpath(path_.c_str(), resolved) == nullptr) return std::nullopt;
+        file = resolved;
     }
-    const std::size_t cut = target.find_last_of('/');
-    if (cut == std::string::npos || !makeFolders(cut == 0 ? "/" : target.substr(0, cut)))
-        return false;
-    const auto text = contents(target);
-    if (!text) return false;
-    ini::Document document = ini::parse(*text);
+    const std::size_t cut = file.find_last_of('/');
+    if (cut == std::string::npos || !makeFolders(cut == 0 ? "/" : file.substr(0, cut)))
+        return std::nullopt;
+    return file;
+}
+
+bool IniSettingsStore::damaged() {
+    const auto read = contents(path_);
+    return read && !readWhole(read->text, read->whole);
+}
+
+std::string IniSettingsStore::setDamagedAside() {
+    const auto file = target();
+    const auto read = file ? contents(*file) : std::nullopt;
+    if (!read || readWhole(read->text, read->whole)) return {};
+    const std::string aside = putAside(*file);
+    if (aside.empty()) return {};
+    // Room for what the program writes after it: a file too large stays within what is read.
+    std::string_view kept = read->text;
+    if (!read->whole) {
+        kept = kept.substr(0, kMaximumSize - kRoomForWrites);
+        kept = kept.substr(0, std::min(kept.size(), kept.find_last_of("\r\n")));
+    }
+    ini::Document document = ini::parse(kept);
+    document.unreadLines = 0;
+    document.set(schema::section::Prog, schema::key::Odlozeno, ini::encodeText(aside));
+    if (!replaceFile(*file, ini::serialise(document))) {
+        rename(aside.c_str(), file->c_str());  // as it was, rather than no settings at all
+        return {};
+    }
+    return aside;
+}
+
+bool IniSettingsStore::writeSetting(std::string_view section, std::string_view key,
+                                    std::string_view value) {
+    const auto file = target();
+    if (!file) return false;
+    auto read = contents(*file);
+    if (!read) return false;
+    if (!readWhole(read->text, read->whole)) {
+        // Never written back: what could not be read would be lost.
+        if (setDamagedAside().empty()) return false;
+        read = contents(*file);
+        if (!read) return false;
+    }
+    removeLeftovers(*file);
+    ini::Document document = ini::parse(read->text);
     document.set(section, key, ini::encodeText(value));
-    return replaceFile(target, ini::serialise(document));
+    return replaceFile(*file, ini::serialise(document));
 }
 
 }  // namespace smetko

@@ -58,15 +58,16 @@ std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
 }
 
 Tally LinuxShell::clearRecentDocuments() {
+    fileSystem_.setAction(action_);
     fileSystem_.beginStep();
     const std::string data = linux_env::dataHome();
     if (data.empty()) return {};
     Tally listLeft;
     const std::string list = data + "/recently-used.xbel";
     struct stat existing {};
-    if (lstat(list.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        !replaceFile(list, kEmptyRecentList)) {
-        ++(listLeft.*refusalReason(errno));
+    if (action_ == Action::Delete && lstat(list.c_str(), &existing) == 0 &&
+        S_ISREG(existing.st_mode) && !replaceFile(list, kEmptyRecentList)) {
+        ++(listLeft.*walk::refusalReason(errno));
     }
     const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const UniqueFd documents(dataFd ? openat(dataFd.get(), "RecentDocuments",
@@ -102,6 +103,16 @@ std::vector<LinuxShell::OpenTrash> LinuxShell::openTrashes() const {
             trashes.push_back({path, std::move(fd)});
         }
     };
+    // An entry of a folder that no other user than root can rename meanwhile: one they could
+    // swap for a folder of the user's own (renamed there from elsewhere) is left alone.
+    const uid_t self = geteuid();
+    const auto safeBelow = [self](int folderFd, const char* name) {
+        struct stat folder {};
+        struct stat entry {};
+        return fstat(folderFd, &folder) == 0 &&
+               fstatat(folderFd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+               !isSwappable(folder, entry, self);
+    };
     if (const std::string data = linux_env::dataHome(); !data.empty()) {
         const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dataFd) add(openBelow(dataFd.get(), "Trash"), data + "/Trash");
@@ -114,13 +125,17 @@ std::vector<LinuxShell::OpenTrash> LinuxShell::openTrashes() const {
         const UniqueFd topFd(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!topFd) continue;
         // A shared .Trash counts only as a real folder with the sticky bit; never a link.
-        const UniqueFd shared = openBelow(topFd.get(), ".Trash");
+        const UniqueFd shared =
+            safeBelow(topFd.get(), ".Trash") ? openBelow(topFd.get(), ".Trash") : UniqueFd();
         struct stat sharedData {};
         if (shared && fstat(shared.get(), &sharedData) == 0 &&
-            (sharedData.st_mode & S_ISVTX) != 0) {
+            (sharedData.st_mode & S_ISVTX) != 0 && safeBelow(shared.get(), uid.c_str())) {
             add(openBelow(shared.get(), uid.c_str()), under(top, ".Trash/" + uid));
         }
-        add(openBelow(topFd.get(), (".Trash-" + uid).c_str()), under(top, ".Trash-" + uid));
+        const std::string own = ".Trash-" + uid;
+        if (safeBelow(topFd.get(), own.c_str())) {
+            add(openBelow(topFd.get(), own.c_str()), under(top, own));
+        }
     }
     return trashes;
 }
@@ -132,6 +147,7 @@ std::vector<std::string> LinuxShell::trashFolders() const {
 }
 
 Tally LinuxShell::emptyRecycleBins(WindowHandle) {
+    fileSystem_.setAction(action_);
     fileSystem_.beginStep();
     for (const OpenTrash& trash : openTrashes()) emptyTrash(trash.fd.get());
     return fileSystem_.tally();
@@ -166,6 +182,12 @@ void LinuxShell::emptyTrash(int trashFd) {
         return fd ? LinuxFileSystem::hold(fd.get()) : std::nullopt;
     };
     const auto filesHeld = held(files);
+    if (action_ == Action::Measure) {
+        // What would go: every item in files/ and expunged/, each once.
+        if (filesHeld) fileSystem_.emptyAt(*filesHeld, true);
+        if (const auto expungedHeld = held(expunged)) fileSystem_.emptyAt(*expungedHeld, true);
+        return;
+    }
 
     const auto itemIsGone = [&](const std::string& item) {
         struct stat data {};

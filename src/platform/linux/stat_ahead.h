@@ -37,6 +37,13 @@ class StatAhead {
 
     // Nothing gathered and not running: a caller may gather.
     bool free() const { return !running_ && starts_.empty(); }
+    // Names gathered and not yet run.
+    bool gathering() const { return !running_ && !starts_.empty(); }
+    // Forgets what was gathered, unread.
+    void discard() {
+        text_.clear();
+        starts_.clear();
+    }
     bool full() const { return starts_.size() == kMost; }
     void add(const char* name);
 

@@ -170,5 +170,29 @@ TEST_F(LinuxAutostartTest, NoEntryWhereNoFolderCanBeMade) {
     EXPECT_EQ(contentOf(blocked), "x");
 }
 
+// A link in place of the autostart folder or of the entry is never followed: creating the entry
+// writes nothing where the link leads, and removing it leaves what is there.
+TEST_F(LinuxAutostartTest, LinksInPlaceOfTheFolderOrTheEntryAreNotFollowed) {
+    const std::string config = sandbox.path("home/.config");
+    const std::string elsewhere = sandbox.path("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/Smetko.desktop") << "theirs";
+    std::ofstream(elsewhere + "/victim.txt") << "keep";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_symlink(elsewhere, config + "/autostart");
+    EXPECT_EQ(save(true, true, false), ShortcutOutcome::NotCreated);
+    EXPECT_EQ(save(false, false, false), ShortcutOutcome::NotRemoved);
+    EXPECT_EQ(contentOf(elsewhere + "/Smetko.desktop"), "theirs");
+    EXPECT_EQ(contentOf(elsewhere + "/victim.txt"), "keep");
+    // A link in place of the entry: replaced by the entry, its target untouched.
+    std::filesystem::remove(config + "/autostart");
+    std::filesystem::create_directories(config + "/autostart");
+    std::filesystem::create_symlink(elsewhere + "/victim.txt",
+                                    config + "/autostart/Smetko.desktop");
+    EXPECT_EQ(save(true, true, false), ShortcutOutcome::Done);
+    EXPECT_FALSE(std::filesystem::is_symlink(config + "/autostart/Smetko.desktop"));
+    EXPECT_EQ(contentOf(elsewhere + "/victim.txt"), "keep");
+}
+
 }  // namespace
 }  // namespace smetko

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -236,6 +239,106 @@ TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesSystemFoldersTheSettingsAndAllWi
     setenv("HOME", sandbox.path("no-such-home").c_str(), 1);
     EXPECT_EQ(fileSystem.checkFolderToEmpty(sandbox.path("data"), user).refusal,
               FolderRefusal::NoHome);
+}
+
+// A folder on whose way another user could swap a component is refused: in a folder writable by
+// others, unless the sticky bit of a folder of the user's (or root's) keeps the user's entry.
+TEST_F(LinuxFileSystemTest, FolderOnAWayOthersCouldChangeIsRefused) {
+    writeFile(sandbox.path("open/chosen/x"));
+    writeFile(sandbox.path("open/link-target/x"));
+    writeFile(sandbox.path("sticky/chosen/x"));
+    fs::create_symlink(sandbox.path("open/link-target"), sandbox.path("via-open"));
+    chmod(sandbox.path("open").c_str(), 0777);
+    chmod(sandbox.path("sticky").c_str(), 01777);
+    const std::pair<std::string, FolderRefusal> cases[] = {
+        {sandbox.path("open/chosen"), FolderRefusal::Swappable},
+        {sandbox.path("via-open"), FolderRefusal::Swappable},  // where the link leads counts too
+        {sandbox.path("open/../sticky/chosen"), FolderRefusal::None},
+        {sandbox.path("sticky/chosen"), FolderRefusal::None},
+    };
+    for (const auto& [text, refusal] : cases) {
+        EXPECT_EQ(fileSystem.checkFolderToEmpty(text, FolderOrigin::User).refusal, refusal) << text;
+    }
+}
+
+// Root's chosen folder lies in a folder another user owns, who can put a link to one of root's
+// folders in its place at any time: once, or again and again while root's runs go on. The folder
+// is refused, and nothing of root's is ever emptied.
+TEST_F(LinuxFileSystemTest, ChosenFolderAnotherUserCanSwapEmptiesNothingOfRoots) {
+    if (geteuid() != 0) GTEST_SKIP() << "the attack is on root's chosen folder";
+    const std::string theirs = sandbox.path("theirs");
+    const std::string victim = sandbox.path("victim");
+    for (int i = 0; i < 20; ++i) writeFile(victim + "/keep-" + std::to_string(i), "precious");
+    writeFile(theirs + "/real/x");
+    chmod(sandbox.root().c_str(), 0711);  // the other user reaches their folder
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((theirs + "/real").c_str(), 65534, 65534), 0);
+    const auto victimBefore = test::snapshot(victim);
+    // One swap: the chosen folder is a link to root's folder now.
+    fs::create_symlink(victim, theirs + "/chosen");
+    EXPECT_EQ(fileSystem.checkFolderToEmpty(theirs + "/chosen", FolderOrigin::User).refusal,
+              FolderRefusal::Swappable);
+    const StepResult once = emptyFolder(fileSystem, theirs + "/chosen");
+    EXPECT_EQ(once.refusal, FolderRefusal::Swappable);
+    EXPECT_EQ(test::snapshot(victim), victimBefore);
+    // A swap loop of that user's.
+    const pid_t swapper = fork();
+    if (swapper == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        for (;;)
+            renameat2(AT_FDCWD, (theirs + "/chosen").c_str(), AT_FDCWD, (theirs + "/real").c_str(),
+                      RENAME_EXCHANGE);
+    }
+    for (int run = 0; run < 100; ++run) emptyFolder(fileSystem, theirs + "/chosen");
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(test::snapshot(victim), victimBefore);
+}
+
+// Deeper than the handles a process may have: with the soft limit at 64, a 1,500-level tree goes
+// in every walk, emptying a folder, the sweep of the cache and the trash.
+TEST_F(LinuxFileSystemTest, TreesDeeperThanTheHandlesGoInEveryWalk) {
+    constexpr int kLevels = 1500;
+    const auto plant = [](const std::string& top) {
+        test::makeFolder(top);
+        int at = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < kLevels && at >= 0; ++level) {
+            mkdirat(at, "d", 0700);
+            const int next = openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(at);
+            at = next;
+        }
+        close(openat(at, "bottom.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        close(at);
+    };
+    const std::string chosen = sandbox.path("chosen");
+    const std::string cache = sandbox.path("home/.cache");
+    const std::string trash = sandbox.path("home/.local/share/Trash");
+    plant(chosen + "/deep");
+    plant(cache + "/deep");
+    plant(trash + "/files/deep");
+    writeFile(trash + "/info/deep.trashinfo", "[Trash Info]\nPath=/x\n");
+    sandbox.requireInside(sandbox.root());
+    rlimit before{};
+    getrlimit(RLIMIT_NOFILE, &before);
+    rlimit low = before;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const StepResult emptied = emptyFolder(fileSystem, chosen);
+    auto store = platform::openSettingsStore();
+    for (const char* key : {"Int", "Kos"}) store->writeSetting("Temp", key, "1");
+    LinuxShell shell(sandbox.path("no-mount-table"));
+    CleaningSteps steps(*store, shell);
+    steps.loadFields(std::make_unique<LinuxFileSystem>());
+    steps.delInternet();
+    steps.delBins();
+    setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(listing(chosen), "");
+    EXPECT_EQ(emptied.tally.removed, kLevels + 2u);
+    EXPECT_EQ(listing(cache), "");
+    EXPECT_EQ(resultOf(steps.report, Step::Internet).tally.removed, kLevels + 2u);
+    EXPECT_EQ(listing(trash + "/files"), "");
+    EXPECT_EQ(listing(trash + "/info"), "");
 }
 
 TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,79 @@ TEST_F(IniStoreTest, UnwritableLocationIsReportedEvenForRoot) {
     IniSettingsStore store(sandbox.path("blocked/Smetko.ini"));
     EXPECT_FALSE(store.writeSetting("Prog", "Naposledy", "new"));
     EXPECT_EQ(store.readSetting("Prog", "Naposledy"), "");
+}
+
+// Files of other tools and of accidents: a byte-order mark, CR or CR LF line ends read whole; a
+// file too large or with lines of no known form is never written back, but set aside with the
+// first write, which goes on with what could be read. No profile is ever lost.
+TEST_F(IniStoreTest, NoFileLosesAProfileAtTheNextWrite) {
+    const std::string profile = "[User1]\nJmeno=Ráno\nZap=1\n[User2]\nJmeno=Večer\n";
+    const auto withEnds = [&](const char* end) {
+        std::string text = profile;
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+             at += std::string_view(end).size()) {
+            text.replace(at, 1, end);
+        }
+        return text;
+    };
+    std::string padding;
+    for (int i = 0; padding.size() <= IniSettingsStore::kMaximumSize; ++i)
+        padding += "[Pad" + std::to_string(i) + "]\nKey=" + std::string(200, 'x') + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool setAside;
+        const char* second;  // User2's name as read afterwards
+    };
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + profile, false, "Večer"},
+        {"CR line ends", withEnds("\r"), false, "Večer"},
+        {"CR LF line ends", withEnds("\r\n"), false, "Večer"},
+        {"a line of no known form", profile + "[User3\nJmeno=x\n", true, "Večer"},
+        {"larger than is read",
+         profile.substr(0, profile.find("[User2]")) + padding +
+             profile.substr(profile.find("[User2]")),
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(path).parent_path());
+        writeFile(path, c.text);
+        IniSettingsStore store(path);
+        EXPECT_EQ(store.readSetting("User1", "Jmeno"), "Ráno");
+        EXPECT_EQ(store.damaged(), c.setAside);
+        ASSERT_TRUE(store.writeSetting("Prog", "Naposledy", "dnes"));
+        EXPECT_EQ(store.readSetting("User1", "Jmeno"), "Ráno");
+        EXPECT_EQ(store.readSetting("User1", "Zap"), "1");
+        EXPECT_EQ(store.readSetting("User2", "Jmeno"), c.second);
+        EXPECT_EQ(store.readSetting("Prog", "Naposledy"), "dnes") << "the write itself is read";
+        EXPECT_FALSE(store.damaged());
+        const std::string aside = store.readSetting("Prog", "Odlozeno");
+        EXPECT_EQ(!aside.empty(), c.setAside);
+        if (c.setAside) {
+            EXPECT_TRUE(aside.starts_with(path + ".poskozeny-")) << aside;
+            EXPECT_TRUE(contentOf(aside) == c.text) << "the damaged file, kept whole";
+        }
+    }
+}
+
+// New files a killed write left beside the settings go at the next write; nothing else does.
+TEST_F(IniStoreTest, LeftoversOfKilledWritesGoAtTheNextWrite) {
+    IniSettingsStore store(path);
+    ASSERT_TRUE(store.writeSetting("Temp", "Temp", "1"));
+    for (const char* name : {"Smetko.ini.a1B2c3", "Smetko.ini.zzzzzz"}) {
+        writeFile(fs::path(path).parent_path() / name, "[Temp]\n");
+    }
+    for (const char* name : {"Smetko.ini.poskozeny-20261213-120000", "Smetko.ini.abc", "jiný"}) {
+        writeFile(fs::path(path).parent_path() / name, "kept");
+    }
+    ASSERT_TRUE(store.writeSetting("Temp", "Dok", "1"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Smetko.ini", "Smetko.ini.abc",
+                                               "Smetko.ini.poskozeny-20261213-120000", "jiný"}));
 }
 
 TEST_F(IniStoreTest, EachWriteReplacesTheFileWhole) {

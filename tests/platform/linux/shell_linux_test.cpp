@@ -146,6 +146,17 @@ TEST_F(LinuxShellTest, OddTrashesAreLeftAlone) {
          [](const std::string& t, const std::string&) { chmod(t.c_str(), 0707); }},
         {"another user's trash",
          [](const std::string& t, const std::string&) { chown(t.c_str(), 65534, 65534); }, true},
+        // The disk's top belongs to another user, who can rename the user's trash away and a
+        // folder of the user's with a files/ in it into its place.
+        {"the disk's top belongs to another user",
+         [](const std::string& t, const std::string&) {
+             chown(std::filesystem::path(t).parent_path().c_str(), 65534, 65534);
+         },
+         true},
+        {"everyone may write to the disk's top, which has no sticky bit",
+         [](const std::string& t, const std::string&) {
+             chmod(std::filesystem::path(t).parent_path().c_str(), 0777);
+         }},
         {"files/ is a link",
          [](const std::string& t, const std::string& victim) {
              fs::remove_all(t + "/files");

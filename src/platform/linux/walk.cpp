@@ -1,0 +1,590 @@
+#include "platform/linux/walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/linux/unique_dir.h"
+#include "platform/linux/unique_fd.h"
+
+namespace smetko::walk {
+namespace {
+
+// Listings one walk keeps open at a time; deeper down, the folders above are closed and opened
+// again through ".." when the walk comes back, checked to be the very folders it left.
+constexpr std::size_t kOpenLevels = 24;
+
+std::int64_t newest(std::int64_t a, std::int64_t b) {
+    return std::max(a, b);
+}
+
+// An open folder below another, never through a link. A measure leaves the folder's access time
+// as it was where the user may ask for that (its owner, or root).
+UniqueFd openBelow(int folderFd, const char* name, Action action) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    if (action == Action::Measure) {
+        UniqueFd quiet(openat(folderFd, name, kFlags | O_NOATIME));
+        if (quiet || errno != EPERM) return quiet;
+    }
+    return UniqueFd(openat(folderFd, name, kFlags));
+}
+
+// A listing of an open folder on a description of its own: readdir moves the offset of the
+// description it reads from, which the handle's other users must not see.
+UniqueDir listingOf(int folderFd) {
+    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
+    if (listing) own.release();
+    return listing;
+}
+
+Facts factsFromStat(const struct stat& item) {
+    Facts facts;
+    facts.device = item.st_dev;
+    facts.inode = item.st_ino;
+    facts.mode = item.st_mode;
+    facts.owner = item.st_uid;
+    facts.group = item.st_gid;
+    facts.links = item.st_nlink;
+    facts.bytes = static_cast<std::uint64_t>(item.st_blocks) * 512;
+    facts.newestChange = newest(item.st_mtim.tv_sec, item.st_ctim.tv_sec);
+    return facts;
+}
+
+bool isYoung(const Facts& item, const Rules& rules) {
+    return rules.age != nullptr && item.newestChange >= rules.age->since;
+}
+
+bool inGroups(gid_t group, const Caller& caller) {
+    return std::find(caller.groups.begin(), caller.groups.end(), group) != caller.groups.end();
+}
+
+// Whether unlinkat in the folder would let this user remove an item of `owner` (the forecast of
+// a measure): write and search permission in the folder (its owner gives itself the write bit
+// for the moment, as unlinkIn does), and the sticky bit's rule.
+bool mayUnlinkIn(const OpenFolder& folder, uid_t owner, const Caller& caller) {
+    if (folder.readOnlySystem) return false;
+    if (caller.uid == 0) return true;
+    const Facts& facts = folder.facts;
+    const bool ours = facts.owner == caller.uid;
+    const bool group = inGroups(facts.group, caller);
+    const bool write = ours || (facts.mode & S_IWOTH) != 0 || (group && (facts.mode & S_IWGRP));
+    const bool search = ours ? (facts.mode & S_IXUSR) != 0
+                             : (facts.mode & S_IXOTH) != 0 || (group && (facts.mode & S_IXGRP));
+    if (!write || !search) return false;
+    return (facts.mode & S_ISVTX) == 0 || ours || owner == caller.uid;
+}
+
+// unlinkat, and when the folder refuses because it is read-only and the user's own, once more
+// with its owner write bit, which is then given back. 0, or the error of the last try.
+int unlinkIn(int folderFd, const char* name, int flags, uid_t uid) {
+    if (unlinkat(folderFd, name, flags) == 0) return 0;
+    const int error = errno;
+    if (error != EACCES && error != EPERM) return error;
+    struct stat folder {};
+    if (fstat(folderFd, &folder) != 0 || folder.st_uid != uid || (folder.st_mode & S_IWUSR) != 0) {
+        return error;
+    }
+    if (fchmod(folderFd, (folder.st_mode & 07777) | S_IWUSR) != 0) return error;
+    const int result = unlinkat(folderFd, name, flags) == 0 ? 0 : errno;
+    fchmod(folderFd, folder.st_mode & 07777);
+    return result;
+}
+
+// An item that stays because the system refused it (errno); nothing when it went, or vanished
+// meanwhile.
+void countRefusal(const TallyCounter& count, int error) {
+    if (error == 0 || error == ENOENT) return;
+    count.left(refusalReason(error));
+}
+
+// Removes an item the rules let go (or counts what removing it would do), and counts the
+// outcome; true when it is gone. `unlisted`: a folder whose content could not be read, so that
+// one that is not empty stays for want of the permission to read it.
+bool unlinkCounted(const OpenFolder& parent, const char* name, int flags, uid_t owner,
+                   std::uint64_t freed, const Rules& rules, bool unlisted = false) {
+    if (rules.action == Action::Measure) {
+        // An unreadable folder's content cannot be known: it is taken to stay, as it mostly does.
+        if (!unlisted && mayUnlinkIn(parent, owner, rules.caller)) {
+            rules.count.removed(freed);
+            return true;
+        }
+        rules.count.left(&Tally::denied);
+        return false;
+    }
+    const int error = unlinkIn(parent.fd, name, flags, rules.caller.uid);
+    if (error == 0) {
+        rules.count.removed(freed);
+        return true;
+    }
+    countRefusal(rules.count, unlisted && (error == ENOTEMPTY || error == EEXIST) ? EACCES : error);
+    return false;
+}
+
+// Anything that is not a real folder: a file, a link of any kind (removed as itself), a device.
+// Sockets and FIFOs are how running programs talk: they stay, as in use. `counted`: set when the
+// item stays and was counted as staying.
+bool removeItem(const OpenFolder& parent, const char* name, const Facts& item, std::uint64_t freed,
+                const Rules& rules, bool* counted = nullptr) {
+    if (S_ISDIR(item.mode)) return false;
+    if (parent.ownerOnly && item.owner != rules.caller.uid) return false;
+    if (counted != nullptr) *counted = true;
+    if (S_ISSOCK(item.mode) || S_ISFIFO(item.mode) || rules.inUse.holds(item.device, item.inode)) {
+        rules.count.left(&Tally::inUse);
+        return false;
+    }
+    if (isYoung(item, rules)) {
+        rules.count.left(&Tally::young);
+        return false;
+    }
+    if (!rules.force && !S_ISLNK(item.mode) && (item.mode & S_IWUSR) == 0) {
+        rules.count.left(&Tally::readOnly);
+        return false;
+    }
+    return unlinkCounted(parent, name, 0, item.owner, freed, rules);
+}
+
+// The space a non-folder item gives back, as the action counts it.
+std::uint64_t freedFor(const Facts& item, const Rules& rules) {
+    struct stat plain {};
+    plain.st_dev = item.device;
+    plain.st_ino = item.inode;
+    plain.st_mode = item.mode;
+    plain.st_nlink = item.links;
+    plain.st_blocks = static_cast<blkcnt_t>(item.bytes / 512);
+    return rules.action == Action::Measure && rules.links != nullptr ? rules.links->freedBy(plain)
+                                                                     : freedBy(plain);
+}
+
+// A folder about to be emptied, opened without following a link and checked; never one that is
+// the root of another mount. Without a listing, the folder stays or went at once (`gone`).
+struct Entered {
+    UniqueDir listing;
+    OpenFolder self;
+    bool busy = false;
+    bool gone = false;
+    ino_t inode = 0;  // when it could be looked at
+};
+
+Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rules) {
+    Entered folder;
+    UniqueFd fd = openBelow(parent.fd, name, rules.action);
+    const bool unreadable = !fd && errno == EACCES;
+    if (!fd && !unreadable) {
+        // Gone, or no longer a folder (a link put in its place): nothing of ours stays.
+        if (errno != ELOOP && errno != ENOTDIR) countRefusal(rules.count, errno);
+        return folder;
+    }
+    Facts facts;
+    if (!factsOf(fd ? fd.get() : parent.fd, fd ? "" : name, facts)) {
+        countRefusal(rules.count, errno);
+        return folder;
+    }
+    folder.inode = facts.inode;
+    if (!S_ISDIR(facts.mode)) return folder;
+    if (facts.mountRoot || facts.mount != parent.facts.mount) return folder;
+    if (parent.ownerOnly && facts.owner != rules.caller.uid) return folder;
+    if (!rules.force && (facts.mode & S_IWUSR) == 0) {
+        rules.count.left(&Tally::readOnly);
+        return folder;
+    }
+    folder.busy = rules.inUse.holds(facts.device, facts.inode);
+    if (unreadable) {
+        // Its content cannot be listed; only an empty one can go.
+        if (folder.busy) {
+            rules.count.left(&Tally::inUse);
+            return folder;
+        }
+        folder.gone =
+            unlinkCounted(parent, name, AT_REMOVEDIR, facts.owner, facts.bytes, rules, true);
+        return folder;
+    }
+    const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
+    UniqueDir listing(fdopendir(fd.get()));
+    if (!listing) {
+        countRefusal(rules.count, errno);
+        return folder;
+    }
+    fd.release();
+    folder.self.facts = facts;
+    folder.self.ownerOnly = parent.ownerOnly || inTemp;
+    folder.self.fd = listing.fd();
+    folder.self.readOnlySystem = rules.action == Action::Measure && [&listing] {
+        struct statvfs system {};
+        return fstatvfs(listing.fd(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0;
+    }();
+    folder.listing = std::move(listing);
+    return folder;
+}
+
+// The folder itself, once its content was dealt with (`emptied`: none of it stays).
+bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& folder, bool emptied,
+                 const Rules& rules) {
+    if (!emptied) return false;
+    if (folder.busy) {
+        rules.count.left(&Tally::inUse);
+        return false;
+    }
+    return unlinkCounted(parent, name, AT_REMOVEDIR, folder.self.facts.owner,
+                         folder.self.facts.bytes, rules);
+}
+
+// Goes through a tree without recursion: a stack of the folders from the one it empties down
+// to the one it is in, each with its listing while the budget of handles allows.
+class Walker {
+  public:
+    explicit Walker(const Rules& rules) : rules_(rules) {}
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+    ~Walker() { abandon(); }
+
+    // Empties the folder of the listing; true when nothing stays in it.
+    bool run(const OpenFolder& root, UniqueDir listing, const Rules& rules);
+
+  private:
+    struct Handed;
+    struct Level {
+        explicit Level(const Rules& rules) : rules(rules) {}
+        UniqueDir listing;  // closed while the walk is far below
+        Entered folder;     // folder.self.fd is the listing's, or (the first level) the caller's
+        std::string name;   // in the folder above
+        Rules rules;        // for the items in it
+        bool allGone = true;
+        bool reopened = false;
+        std::vector<ino_t> stayed;  // decided, and staying: not decided again after a reopening
+        std::unique_ptr<Handed> handed;
+        StatAhead::Each gathered;  // what becomes of the items whose facts are read ahead
+    };
+
+    // A folder emptied on the helper thread by rules of its own (its own tally, no helper), and
+    // removed on the walk's thread once that is done.
+    struct Handed {
+        Handed(std::string name, Entered entered, const Rules& outer)
+            : name(std::move(name)), folder(std::move(entered)), rules(outer.inside()) {
+            rules.count.tally = &tally;
+            rules.helper = nullptr;
+            rules.ahead = nullptr;
+        }
+        void empty() {
+            Walker nested(rules);
+            emptied = nested.run(folder.self, std::move(folder.listing), rules);
+        }
+        std::string name;
+        Entered folder;
+        Tally tally;
+        Rules rules;
+        bool emptied = false;
+    };
+
+    void entry(Level& level, const dirent& item);
+    void subfolder(Level& level, const char* name);
+    void decide(Level& level, const char* name, const Facts& item, std::uint64_t freed);
+    void flushGathered(Level& level);
+    void finishHanded(Level& level);
+    bool leave();
+    bool reopen(Level& level, int childFd);
+    void keepHandlesDown();
+    void abandon();
+
+    const Rules& rules_;
+    std::vector<std::unique_ptr<Level>> levels_;
+};
+
+bool Walker::run(const OpenFolder& root, UniqueDir listing, const Rules& rules) {
+    auto first = std::make_unique<Level>(rules);
+    first->folder.self = root;
+    first->listing = std::move(listing);
+    levels_.push_back(std::move(first));
+    while (!levels_.empty()) {
+        if (rules_.stopped()) {
+            abandon();
+            return false;
+        }
+        Level& level = *levels_.back();
+        if (const dirent* item = readdir(level.listing.get())) {
+            if (!isDotOrDotDot(item->d_name) &&
+                !(level.reopened && std::find(level.stayed.begin(), level.stayed.end(),
+                                              item->d_ino) != level.stayed.end())) {
+                entry(level, *item);
+            }
+            continue;
+        }
+        flushGathered(level);
+        finishHanded(level);
+        if (levels_.size() == 1) {
+            const bool emptied = level.allGone;
+            levels_.clear();
+            return emptied;
+        }
+        if (!leave()) {
+            abandon();
+            return false;
+        }
+    }
+    return false;
+}
+
+void Walker::entry(Level& level, const dirent& item) {
+    const char* name = item.d_name;
+    if (item.d_type == DT_DIR) return subfolder(level, name);
+    const Rules& rules = level.rules;
+    // Facts read ahead on the helper when the listing gave a type and only the plain facts
+    // count; otherwise the one statx here says what it is.
+    if (item.d_type != DT_UNKNOWN && rules.ahead != nullptr && rules.age == nullptr &&
+        rules.action == Action::Delete) {
+        if (!level.gathered) {
+            level.gathered = [this, &level](const char* gathered, const struct stat* facts,
+                                            int error) {
+                if (facts == nullptr) {
+                    countRefusal(level.rules.count, error);
+                    if (error != ENOENT) level.allGone = false;
+                    return;
+                }
+                decide(level, gathered, factsFromStat(*facts), freedBy(*facts));
+            };
+        }
+        rules.ahead->gather(level.folder.self.fd, name, level.gathered);
+        return;
+    }
+    Facts facts;
+    if (!factsOf(level.folder.self.fd, name, facts)) {
+        const int error = errno;
+        countRefusal(rules.count, error);
+        if (error != ENOENT) level.allGone = false;
+        return;
+    }
+    if (S_ISDIR(facts.mode)) return subfolder(level, name);
+    decide(level, name, facts, freedFor(facts, rules));
+}
+
+void Walker::decide(Level& level, const char* name, const Facts& item, std::uint64_t freed) {
+    bool counted = false;
+    if (removeItem(level.folder.self, name, item, freed, level.rules, &counted)) return;
+    level.allGone = false;
+    if (counted) level.stayed.push_back(item.inode);
+}
+
+void Walker::flushGathered(Level& level) {
+    StatAhead* ahead = level.rules.ahead;
+    if (ahead != nullptr && ahead->gathering()) ahead->run(level.folder.self.fd, level.gathered);
+}
+
+void Walker::subfolder(Level& level, const char* name) {
+    flushGathered(level);
+    const Rules& rules = level.rules;
+    Entered entered = enterFolder(level.folder.self, name, rules);
+    if (!entered.listing) {
+        if (!entered.gone) {
+            level.allGone = false;
+            if (entered.inode != 0) level.stayed.push_back(entered.inode);
+        }
+        return;
+    }
+    if (rules.helper != nullptr && rules.helper->free()) {
+        finishHanded(level);  // done, since the helper is free
+        level.handed = std::make_unique<Handed>(name, std::move(entered), rules);
+        Handed* job = level.handed.get();
+        // Only this thread hands the helper work, and it was free just above.
+        rules.helper->hand([job] { job->empty(); });
+        return;
+    }
+    auto child = std::make_unique<Level>(rules.inside());
+    child->listing = std::move(entered.listing);
+    child->folder = std::move(entered);
+    child->name = name;
+    levels_.push_back(std::move(child));
+    keepHandlesDown();
+}
+
+void Walker::finishHanded(Level& level) {
+    if (!level.handed) return;
+    level.rules.helper->wait();
+    Handed& handed = *level.handed;
+    *level.rules.count.tally += handed.tally;
+    if (!leaveFolder(level.folder.self, handed.name.c_str(), handed.folder, handed.emptied,
+                     level.rules)) {
+        level.allGone = false;
+        level.stayed.push_back(handed.folder.self.facts.inode);
+    }
+    level.handed.reset();
+}
+
+bool Walker::leave() {
+    std::unique_ptr<Level> child = std::move(levels_.back());
+    levels_.pop_back();
+    Level& parent = *levels_.back();
+    if (!parent.listing && !reopen(parent, child->folder.self.fd)) return false;
+    if (!leaveFolder(parent.folder.self, child->name.c_str(), child->folder, child->allGone,
+                     parent.rules)) {
+        parent.allGone = false;
+        parent.stayed.push_back(child->folder.self.facts.inode);
+    }
+    return true;
+}
+
+bool Walker::reopen(Level& level, int childFd) {
+    // Back up through "..": only into the very folder the walk left, whatever was moved
+    // meanwhile; otherwise the walk ends here and touches nothing more.
+    UniqueFd up(openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Facts facts;
+    if (!up || !factsOf(up.get(), "", facts) || facts.device != level.folder.self.facts.device ||
+        facts.inode != level.folder.self.facts.inode) {
+        return false;
+    }
+    level.listing = UniqueDir(fdopendir(up.get()));
+    if (!level.listing) return false;
+    up.release();
+    level.folder.self.fd = level.listing.fd();
+    level.reopened = true;
+    return true;
+}
+
+void Walker::keepHandlesDown() {
+    std::size_t open = 0;
+    for (const auto& level : levels_) open += level->listing ? 1 : 0;
+    // The first level stays open: the folder the walk empties, where it ends.
+    for (auto& level : levels_) {
+        if (open <= kOpenLevels) return;
+        if (!level->listing || level == levels_.back() || level == levels_.front()) continue;
+        finishHanded(*level);  // its folder is removed while the handle is still there
+        level->listing.reset();
+        level->folder.self.fd = -1;
+        --open;
+    }
+}
+
+void Walker::abandon() {
+    // A job on the helper works in a level's folder: it ends before the level goes.
+    for (const auto& level : levels_) {
+        if (level->handed) level->rules.helper->wait();
+    }
+    for (const auto& level : levels_) {
+        StatAhead* ahead = level->rules.ahead;
+        if (ahead != nullptr && ahead->gathering()) ahead->discard();
+    }
+    levels_.clear();
+}
+
+}  // namespace
+
+bool factsOf(int folderFd, const char* name, Facts& facts) {
+    struct statx data {};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+    if (statx(folderFd, name, flags, STATX_BASIC_STATS | STATX_MNT_ID | STATX_BTIME, &data) != 0)
+        return false;
+    facts.device = makedev(data.stx_dev_major, data.stx_dev_minor);
+    facts.inode = data.stx_ino;
+    facts.mode = data.stx_mode;
+    facts.owner = data.stx_uid;
+    facts.group = data.stx_gid;
+    facts.links = data.stx_nlink;
+    facts.bytes = data.stx_blocks * 512;
+    facts.mount = (data.stx_mask & STATX_MNT_ID) != 0 ? data.stx_mnt_id : facts.device;
+    facts.mountRoot = (data.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                      (data.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    facts.newestChange = newest(data.stx_mtime.tv_sec, data.stx_ctime.tv_sec);
+    if ((data.stx_mask & STATX_BTIME) != 0)
+        facts.newestChange = newest(facts.newestChange, data.stx_btime.tv_sec);
+    return true;
+}
+
+Caller Caller::current() {
+    Caller caller;
+    caller.uid = geteuid();
+    const int count = getgroups(0, nullptr);
+    if (count > 0) {
+        caller.groups.resize(static_cast<std::size_t>(count));
+        caller.groups.resize(
+            static_cast<std::size_t>(std::max(0, getgroups(count, caller.groups.data()))));
+    }
+    caller.groups.push_back(getegid());
+    return caller;
+}
+
+std::uint64_t LinkCount::freedBy(const struct stat& item) {
+    if (S_ISDIR(item.st_mode) || item.st_nlink <= 1)
+        return static_cast<std::uint64_t>(item.st_blocks) * 512;
+    // The first name seen leaves the others to come; the last one frees the space.
+    auto [at, fresh] = remaining_.try_emplace({item.st_dev, item.st_ino}, item.st_nlink);
+    if (--at->second > 0) return 0;
+    remaining_.erase(at);
+    return static_cast<std::uint64_t>(item.st_blocks) * 512;
+}
+
+std::optional<OpenFolder> openFolderOf(int fd, bool ownerOnly) {
+    OpenFolder folder;
+    if (!factsOf(fd, "", folder.facts) || !S_ISDIR(folder.facts.mode)) return std::nullopt;
+    folder.fd = fd;
+    folder.ownerOnly = ownerOnly;
+    return folder;
+}
+
+bool emptyContent(const OpenFolder& folder, const Rules& rules) {
+    UniqueDir listing = listingOf(folder.fd);
+    if (!listing) {
+        countRefusal(rules.count, errno);
+        return false;
+    }
+    OpenFolder self = folder;
+    if (rules.action == Action::Measure) {
+        struct statvfs system {};
+        self.readOnlySystem = fstatvfs(folder.fd, &system) == 0 && (system.f_flag & ST_RDONLY);
+    }
+    Walker walker(rules);
+    return walker.run(self, std::move(listing), rules);
+}
+
+bool removeNamed(const OpenFolder& parent, const char* name, const struct stat* known,
+                 const Rules& rules) {
+    if (isDotOrDotDot(name)) return false;
+    Facts facts;
+    if (known == nullptr || rules.age != nullptr || rules.action == Action::Measure) {
+        if (!factsOf(parent.fd, name, facts)) {
+            const int error = errno;
+            countRefusal(rules.count, error);
+            return error == ENOENT;
+        }
+    } else {
+        facts = factsFromStat(*known);
+    }
+    if (!S_ISDIR(facts.mode)) return removeItem(parent, name, facts, freedFor(facts, rules), rules);
+    Entered folder = enterFolder(parent, name, rules);
+    if (!folder.listing) return folder.gone;
+    const Rules content = rules.inside();
+    Walker walker(content);
+    const bool emptied = walker.run(folder.self, std::move(folder.listing), content);
+    return leaveFolder(parent, name, folder, emptied, rules);
+}
+
+bool removeGoneThrough(const OpenFolder& parent, const char* name, bool contentGone,
+                       const Rules& rules) {
+    if (rules.action == Action::Delete) return removeNamed(parent, name, nullptr, rules);
+    Entered folder = enterFolder(parent, name, rules);
+    if (!folder.listing) return folder.gone;
+    return leaveFolder(parent, name, folder, contentGone, rules);
+}
+
+std::uint64_t freedBy(const struct stat& item) {
+    return S_ISDIR(item.st_mode) || item.st_nlink <= 1
+               ? static_cast<std::uint64_t>(item.st_blocks) * 512
+               : 0;
+}
+
+std::uint64_t Tally::*refusalReason(int error) {
+    return error == EACCES || error == EPERM || error == EROFS ? &Tally::denied
+           : error == EBUSY || error == ETXTBSY                ? &Tally::inUse
+                                                               : &Tally::failed;
+}
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace smetko::walk
