@@ -46,6 +46,40 @@ ln -s ../outside/dir "$fixture/target/link-out"
 ln -s ../outside/dir/keep.txt "$fixture/target/file-link"
 echo "outside every drive" >"$sandbox/beyond.txt"
 ln -s "$sandbox/beyond.txt" "$fixture/target/beyond-link"
+# A folder outside the tree a Windows test empties, and a link to it beside that tree's folder
+# "sub". While the test's file "race-on" stands, a swapper here exchanges the two again and again
+# (Wine cannot swap a link itself); without it, it puts them back and says so in "race-paused".
+mkdir -p "$fixture/race-outside/inner" "$fixture/race-target/sub"
+for n in 1 2 3 4 5; do echo "keep" >"$fixture/race-outside/keep-$n.txt"; done
+echo "keep" >"$fixture/race-outside/inner/keep.txt"
+ln -s ../race-outside "$fixture/race-target/swap"
+cat >"$sandbox/swap.c" <<'C'
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    for (;;) {
+        struct stat sub;
+        if (access(argv[3], F_OK) == 0) {
+            renameat2(AT_FDCWD, argv[1], AT_FDCWD, argv[2], RENAME_EXCHANGE);
+            usleep(1000);  /* the pace of a shell loop of renames */
+            continue;
+        }
+        if (lstat(argv[1], &sub) == 0 && S_ISLNK(sub.st_mode))
+            renameat2(AT_FDCWD, argv[1], AT_FDCWD, argv[2], RENAME_EXCHANGE);
+        close(open("race-paused", O_CREAT | O_WRONLY, 0644));
+        usleep(5000);
+    }
+}
+C
+gcc -O2 -o "$sandbox/swap" "$sandbox/swap.c"
+(cd "$fixture" && exec "$sandbox/swap" race-target/sub race-target/swap race-on) </dev/null >/dev/null 2>&1 &
+swapper=$!
+stop_swapper() { kill "$swapper" 2>/dev/null || true; }
+trap 'stop_swapper; stop_wine' EXIT
 ln -sfn "$build" "$WINEPREFIX/dosdevices/p:"
 
 cd "$build"

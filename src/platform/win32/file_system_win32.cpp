@@ -4,10 +4,12 @@
 
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <cwchar>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/tally_counter.h"
@@ -64,6 +66,11 @@ std::wstring userForm(const std::wstring& path) {
     return path;
 }
 
+std::wstring trimmedSeparators(std::wstring path) {
+    while (path.size() > 3 && isSeparator(path.back())) path.pop_back();
+    return path;
+}
+
 bool isReparsePoint(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
@@ -71,50 +78,169 @@ bool isRealFolder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isReparsePoint(attributes);
 }
 
-// What the listing says of an item.
-struct Listed {
-    DWORD attributes;
-    std::uint64_t size;
+bool samePath(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool sameOrInside(const std::wstring& inner, const std::wstring& outer) {
+    if (inner.size() < outer.size()) return false;
+    const auto length = static_cast<int>(outer.size());
+    if (CompareStringOrdinal(inner.c_str(), length, outer.c_str(), length, TRUE) != CSTR_EQUAL)
+        return false;
+    return inner.size() == outer.size() || isSeparator(inner[outer.size()]) ||
+           isSeparator(outer.back());
+}
+
+// A handle, closed with its owner.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~Handle() { reset(); }
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
+    HANDLE get() const { return handle_; }
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    void reset() {
+        if (*this) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE handle_;
 };
 
-std::uint64_t sizeOf(DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
+// The final path of an open item in user form, without a final separator; "" when the system
+// gives none (Wine gives none past 260 characters).
+std::wstring finalPathOf(HANDLE item) {
+    // Most paths fit the first buffer; a longer one is asked for again at the size it needs.
+    std::wstring reached(MAX_PATH + 8, L'\0');
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD length =
+        GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()), kFlags);
+    if (length >= reached.size() && length < kLongestPath) {
+        reached.assign(length + 1, L'\0');
+        length = GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()),
+                                           kFlags);
+    }
+    if (length == 0 || length >= reached.size()) return {};
+    reached.resize(length);
+    return trimmedSeparators(userForm(reached));
 }
 
-// Goes through the items of a folder; the callback gets the name and what the listing says.
+// Whether the open item is the one at the path (user form), and not what a link there leads to.
+// Without a final path from the system, the name on its volume serves, with the volume.
+bool leadsTo(HANDLE item, const std::wstring& path) {
+    const std::wstring reached = finalPathOf(item);
+    if (!reached.empty()) return samePath(reached, path);
+    if (!isDriveAbsolute(path)) return false;
+    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 65536);
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    BY_HANDLE_FILE_INFORMATION facts{};
+    DWORD volume = 0;
+    const std::wstring root = path.substr(0, 3);
+    if (!GetFileInformationByHandleEx(item, FileNameInfo, name,
+                                      static_cast<DWORD>(buffer.size())) ||
+        !GetFileInformationByHandle(item, &facts) ||
+        !GetVolumeInformationW(root.c_str(), nullptr, 0, &volume, nullptr, nullptr, nullptr, 0)) {
+        return false;
+    }
+    return facts.dwVolumeSerialNumber == volume &&
+           samePath(std::wstring_view(name->FileName, name->FileNameLength / sizeof(wchar_t)),
+                    std::wstring_view(path).substr(2));
+}
+
+// A folder a walk works in: open, with the path (user form) every item opened through it must
+// lead to.
+struct OpenDir {
+    HANDLE handle;
+    std::wstring path;
+};
+
+// What the listing says of an item.
+struct Listed {
+    std::wstring name;
+    DWORD attributes = 0;
+    std::uint64_t size = 0;
+};
+
+// Goes through the entries of an open folder but "." and "..", from its handle; false when it
+// could not be listed (GetLastError says why).
 template <typename Each>
-bool forEachItem(const std::wstring& folder, Each each) {
-    WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    do {
-        const std::wstring_view name = data.cFileName;
-        if (name != L"." && name != L"..") {
-            each(std::wstring(name),
-                 Listed{data.dwFileAttributes, sizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
+bool forEachEntry(HANDLE folder, Each each) {
+    std::vector<unsigned char> buffer(16 * 1024);
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    Listed item;
+    while (GetFileInformationByHandleEx(folder, kind, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()))) {
+        kind = FileIdBothDirectoryInfo;
+        for (std::size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+            item.name.assign(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (item.name != L"." && item.name != L"..") {
+                item.attributes = entry->FileAttributes;
+                item.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+                each(item);
+            }
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
         }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return true;
+    }
+    return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-// What the system says of one item, as a listing would; nullopt when it is not there.
-std::optional<Listed> lookAt(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return Listed{data.dwFileAttributes, sizeOf(data.nFileSizeHigh, data.nFileSizeLow)};
+// The named item of an open folder, opened relative to the folder's handle without following a
+// reparse point, and only when it leads to the very item of that name: Wine's Unix links open as
+// what they lead to, which never passes. Invalid, with the Windows error, otherwise
+// (ERROR_FILE_NOT_FOUND when the name leads elsewhere: nothing of the listing's is there).
+Handle openChild(const OpenDir& folder, const std::wstring& name, ACCESS_MASK access, ULONG options,
+                 DWORD& error) {
+    UNICODE_STRING text{};
+    text.Buffer = const_cast<PWSTR>(name.c_str());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES object{};
+    InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, folder.handle, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE opened = nullptr;
+    const NTSTATUS result =
+        NtCreateFile(&opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &object, &status,
+                     nullptr, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                     options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT |
+                         FILE_OPEN_FOR_BACKUP_INTENT,
+                     nullptr, 0);
+    if (result != 0) {
+        error = RtlNtStatusToDosError(result);
+        return Handle();
+    }
+    Handle item(opened);
+    if (!leadsTo(item.get(), folder.path + L"\\" + name)) {
+        error = ERROR_FILE_NOT_FOUND;
+        return Handle();
+    }
+    error = 0;
+    return item;
 }
 
-// How a deletion goes and where its outcome is counted.
+// How a walk goes: deleting or counting, with force or without, and where outcomes count.
 struct Deleting {
     bool force;
+    Action action;
     TallyCounter count;
 
-    Deleting inside() const { return {force, count.inside()}; }
+    Deleting inside() const { return {force, action, count.inside()}; }
     // An item the system would not delete: not counted when it vanished meanwhile.
     void refused(DWORD error) const {
         switch (error) {
+            case 0:
             case ERROR_FILE_NOT_FOUND:
             case ERROR_PATH_NOT_FOUND:
                 return;
@@ -133,175 +259,145 @@ struct Deleting {
     }
 };
 
-bool samePath(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+// Wine deletes a file by the path it was opened by, when its last handle closes: a folder on that
+// path swapped for a link meanwhile would turn the deletion elsewhere. Under Wine each deletion
+// is therefore taken back unless, once it is set, the folder's path still leads to the folder
+// held open. (Windows deletes the file the handle is open on, whatever its path says.)
+bool underWine() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
 }
 
-// Whether the open item is the one at the path, and not what a link there leads to. Wine gives
-// no final path past 260 characters; the name on its volume then serves, with the volume.
-bool leadsToItself(HANDLE item, const std::wstring& path) {
-    // Most paths fit the first buffer; a longer one is asked for again at the size it needs.
-    std::wstring reached(MAX_PATH + 8, L'\0');
-    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    DWORD length =
-        GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()), kFlags);
-    if (length >= reached.size() && length < 32768) {
-        reached.assign(length + 1, L'\0');
-        length = GetFinalPathNameByHandleW(item, reached.data(), static_cast<DWORD>(reached.size()),
-                                           kFlags);
-    }
-    if (length > 0 && length < reached.size()) {
-        reached.resize(length);
-        return samePath(userForm(reached), userForm(path));
-    }
-    const std::wstring listed = userForm(path);
-    if (!isDriveAbsolute(listed)) return false;
-    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 65536);
-    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-    BY_HANDLE_FILE_INFORMATION facts{};
-    DWORD volume = 0;
-    const std::wstring root = listed.substr(0, 3);
-    if (!GetFileInformationByHandleEx(item, FileNameInfo, name,
-                                      static_cast<DWORD>(buffer.size())) ||
-        !GetFileInformationByHandle(item, &facts) ||
-        !GetVolumeInformationW(root.c_str(), nullptr, 0, &volume, nullptr, nullptr, nullptr, 0)) {
-        return false;
-    }
-    return facts.dwVolumeSerialNumber == volume &&
-           samePath(std::wstring_view(name->FileName, name->FileNameLength / sizeof(wchar_t)),
-                    std::wstring_view(listed).substr(2));
-}
-
-// Deletes the item at the path through a handle to the item itself (a link is opened as the
-// link), and only when that handle leads to the very path that was listed. Under Wine a Unix
-// link to a file shows as a plain file, and a link to a folder as a reparse point whose removal
-// by path removes its empty target: both open as what they lead to, so they stay. 0, or why not
-// (ERROR_FILE_NOT_FOUND when the path leads elsewhere: nothing of the listing's is there).
-DWORD deleteItself(const std::wstring& path) {
-    const HANDLE item =
-        CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+bool stillAtItsPath(const OpenDir& folder) {
+    BY_HANDLE_FILE_INFORMATION held{}, reached{};
+    const Handle byPath(
+        CreateFileW((L"\\\\?\\" + folder.path).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (item == INVALID_HANDLE_VALUE) return GetLastError();
-    DWORD error = ERROR_FILE_NOT_FOUND;
-    if (leadsToItself(item, path)) {
-        FILE_DISPOSITION_INFO disposition{TRUE};
-        error = SetFileInformationByHandle(item, FileDispositionInfo, &disposition,
-                                           sizeof disposition) != 0
-                    ? 0
-                    : GetLastError();
-    }
-    CloseHandle(item);
-    return error;
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return byPath && GetFileInformationByHandle(folder.handle, &held) &&
+           GetFileInformationByHandle(byPath.get(), &reached) &&
+           (reached.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+           held.dwVolumeSerialNumber == reached.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == reached.nFileIndexHigh &&
+           held.nFileIndexLow == reached.nFileIndexLow;
 }
+
+// Deletes an open item (a folder once it is empty), read-only ones cleared first when that is
+// the item's only obstacle; counts the outcome. When measuring, what was opened with the right
+// to delete it counts as deleted.
+bool deleteOpened(HANDLE item, const OpenDir& folder, const Listed& listed, std::uint64_t size,
+                  const Deleting& how) {
+    if (how.action == Action::Measure) {
+        how.count.removed(size);
+        return true;
+    }
+    const bool readOnly = (listed.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    FILE_BASIC_INFO basic{};
+    if (readOnly) {
+        basic.FileAttributes =
+            (listed.attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(item, FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(item, FileDispositionInfo, &disposition, sizeof disposition)) {
+        if (!underWine() || stillAtItsPath(folder)) {
+            how.count.removed(size);
+            return true;
+        }
+        disposition = FILE_DISPOSITION_INFO{FALSE};
+        SetFileInformationByHandle(item, FileDispositionInfo, &disposition, sizeof disposition);
+        SetLastError(ERROR_FILE_NOT_FOUND);  // what was listed is no longer where it was
+    }
+    const DWORD error = GetLastError();
+    if (readOnly) {
+        basic.FileAttributes = listed.attributes;
+        SetFileInformationByHandle(item, FileBasicInfo, &basic, sizeof basic);
+    }
+    how.refused(error);
+    return false;
+}
+
+constexpr ACCESS_MASK kToDelete = DELETE | FILE_WRITE_ATTRIBUTES;
 
 // One item that is not entered: a file, or a link of either kind (removed as itself).
-bool removeLeaf(const std::wstring& path, const Listed& item, const Deleting& how) {
-    const bool readOnly = (item.attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !how.force) {
-        how.count.left(&Tally::readOnly);
-        return false;
-    }
-    if (readOnly) SetFileAttributesW(path.c_str(), item.attributes & ~FILE_ATTRIBUTE_READONLY);
-    const DWORD error = deleteItself(path);
-    if (error != 0) {
-        if (readOnly) SetFileAttributesW(path.c_str(), item.attributes);
-        how.refused(error);
-        return false;
-    }
-    how.count.removed(item.size);
-    return true;
-}
-
-bool removeTree(const std::wstring& folder, const Listed& item, const Deleting& how);
-
-bool removeItem(const std::wstring& path, const Listed& item, const Deleting& how) {
-    return isRealFolder(item.attributes) ? removeTree(path, item, how)
-                                         : removeLeaf(path, item, how);
-}
-
-// A real folder with all its content; true when it is gone.
-bool removeTree(const std::wstring& folder, const Listed& item, const Deleting& how) {
+bool removeLeaf(const OpenDir& folder, const Listed& item, const Deleting& how) {
     if ((item.attributes & FILE_ATTRIBUTE_READONLY) != 0 && !how.force) {
         how.count.left(&Tally::readOnly);
         return false;
     }
-    // Looked at again just before it is entered: a folder turned into a link since it was
-    // listed is never gone into.
-    if (const DWORD now = GetFileAttributesW(folder.c_str());
-        now == INVALID_FILE_ATTRIBUTES || !isRealFolder(now)) {
+    DWORD error = 0;
+    const Handle opened = openChild(folder, item.name, kToDelete, 0, error);
+    if (!opened) {
+        how.refused(error);
         return false;
     }
-    bool allGone = true;
-    const Deleting content = how.inside();
-    const bool listed = forEachItem(folder, [&](const std::wstring& name, const Listed& inner) {
-        allGone = removeItem(folder + L"\\" + name, inner, content) && allGone;
-    });
-    if (!listed) how.refused(GetLastError());
-    return listed && allGone && removeLeaf(folder, item, how);
+    return deleteOpened(opened.get(), folder, item, item.size, how);
 }
 
-class Win32Folder final : public Folder {
-  public:
-    Win32Folder(std::string path, std::wstring systemPath)
-        : path_(std::move(path)), systemPath_(std::move(systemPath)) {}
+bool removeItem(const OpenDir& folder, const Listed& item, const Deleting& how);
 
-    const std::string& Path() const override { return path_; }
-
-    void SubFolders(const std::function<void(Folder&)>& each) override {
-        forEachItem(systemPath_, [&](const std::wstring& name, const Listed& item) {
-            if (!isRealFolder(item.attributes)) return;
-            const std::wstring childPath = systemPath_ + L"\\" + name;
-            if (const DWORD now = GetFileAttributesW(childPath.c_str());
-                now == INVALID_FILE_ATTRIBUTES || !isRealFolder(now)) {
-                return;  // turned into a link since it was listed
-            }
-            Win32Folder child(path_ + "\\" + win32::utf8(name), childPath);
-            each(child);
-        });
+// A real folder with all its content, opened once and gone through by its handle; true when it
+// is gone (would go).
+bool removeTree(const OpenDir& parent, const Listed& item, const Deleting& how) {
+    if ((item.attributes & FILE_ATTRIBUTE_READONLY) != 0 && !how.force) {
+        how.count.left(&Tally::readOnly);
+        return false;
     }
-
-    void Files(const std::function<void(const std::string&)>& each) override {
-        forEachItem(systemPath_, [&](const std::wstring& name, const Listed& item) {
-            if (!isRealFolder(item.attributes)) each(path_ + "\\" + win32::utf8(name));
-        });
+    DWORD error = 0;
+    const Handle opened =
+        openChild(parent, item.name, kToDelete | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE, error);
+    BY_HANDLE_FILE_INFORMATION facts{};
+    // A folder turned into a link or a file since it was listed is never gone into.
+    if (!opened) {
+        if (error != ERROR_DIRECTORY) how.refused(error);
+        return false;
     }
+    if (!GetFileInformationByHandle(opened.get(), &facts) || !isRealFolder(facts.dwFileAttributes))
+        return false;
+    const OpenDir self{opened.get(), parent.path + L"\\" + item.name};
+    const Deleting content = how.inside();
+    bool allGone = true;
+    if (!forEachEntry(opened.get(), [&](const Listed& inner) {
+            allGone = removeItem(self, inner, content) && allGone;
+        })) {
+        how.refused(GetLastError());
+        return false;
+    }
+    return allGone && deleteOpened(opened.get(), parent, item, 0, how);
+}
 
-  private:
-    std::string path_;
-    std::wstring systemPath_;
-};
+bool removeItem(const OpenDir& folder, const Listed& item, const Deleting& how) {
+    return isRealFolder(item.attributes) ? removeTree(folder, item, how)
+                                         : removeLeaf(folder, item, how);
+}
 
-std::wstring trimmedSeparators(std::wstring path) {
-    while (path.size() > 3 && isSeparator(path.back())) path.pop_back();
-    return path;
+// What the system says of the named item of an open folder, as a listing would; nullopt when it
+// is not there.
+std::optional<Listed> lookAt(const OpenDir& folder, const std::wstring& name) {
+    DWORD error = 0;
+    const Handle item = openChild(folder, name, 0, 0, error);
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!item || !GetFileInformationByHandleEx(item.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(item.get(), FileStandardInfo, &standard, sizeof standard)) {
+        return std::nullopt;
+    }
+    return Listed{name, basic.FileAttributes,
+                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
+}
+
+// An open folder of a path, for listing and for opening what is in it.
+Handle openFolderAt(const std::wstring& systemPath) {
+    return Handle(CreateFileW(systemPath.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // The final path of an existing folder, links and junctions resolved, in user form.
 std::wstring finalPath(const std::wstring& systemPath) {
-    const HANDLE handle =
-        CreateFileW(systemPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    std::wstring result(32768, L'\0');
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(handle);
-    if (length == 0 || length >= result.size()) return {};
-    result.resize(length);
-    return trimmedSeparators(userForm(result));
-}
-
-bool sameOrInside(const std::wstring& inner, const std::wstring& outer) {
-    if (inner.size() < outer.size()) return false;
-    const auto length = static_cast<int>(outer.size());
-    if (CompareStringOrdinal(inner.c_str(), length, outer.c_str(), length, TRUE) != CSTR_EQUAL)
-        return false;
-    return inner.size() == outer.size() || isSeparator(inner[outer.size()]) ||
-           isSeparator(outer.back());
+    const Handle folder = openFolderAt(systemPath);
+    return folder ? finalPathOf(folder.get()) : std::wstring();
 }
 
 // "." and ".." taken out of a drive or UNC path, as the system reads them ("\\?\" paths keep
@@ -373,7 +469,99 @@ bool isRoot(const std::wstring& path) {
     return true;
 }
 
+class Win32Folder;
+
 }  // namespace
+
+// The item a folder's collections handed out last, where it lies and what the listing said of
+// it: deleting it right after goes through the folder's handle, never through its path again.
+struct Win32FileSystem::ListedItem {
+    std::string path;  // "" when none
+    const OpenDir* folder = nullptr;
+    Listed item;
+    Win32Folder* holder = nullptr;  // hears whether it went
+    bool contentGone = true;        // a folder handed out for its deletion: all in it went
+};
+
+namespace {
+
+// A folder as the sweep goes through it: open, and gone through by its handle.
+class Win32Folder final : public Folder {
+  public:
+    Win32Folder(std::string path, Handle handle, std::wstring finalPath,
+                Win32FileSystem::ListedItem& listed, Win32Folder* parent = nullptr)
+        : path_(std::move(path)),
+          handle_(std::move(handle)),
+          self_{handle_.get(), std::move(finalPath)},
+          listed_(listed),
+          parent_(parent) {}
+
+    const std::string& Path() const override { return path_; }
+
+    void outcome(bool gone) { contentGone_ = contentGone_ && gone; }
+
+    void SubFolders(const std::function<void(Folder&)>& each) override {
+        const bool listed = forEachEntry(handle_.get(), [&](const Listed& item) {
+            if (!isRealFolder(item.attributes)) return;
+            DWORD error = 0;
+            Handle child = openChild(self_, item.name, FILE_LIST_DIRECTORY | kToDelete,
+                                     FILE_DIRECTORY_FILE, error);
+            BY_HANDLE_FILE_INFORMATION facts{};
+            if (!child || !GetFileInformationByHandle(child.get(), &facts) ||
+                !isRealFolder(facts.dwFileAttributes)) {
+                // Turned into a link since it was listed, or not to be opened: it stays.
+                contentGone_ = contentGone_ && error == ERROR_FILE_NOT_FOUND && !child;
+                return;
+            }
+            Win32Folder folder(path_ + "\\" + win32::utf8(item.name), std::move(child),
+                               self_.path + L"\\" + item.name, listed_, this);
+            each(folder);
+        });
+        contentGone_ = contentGone_ && listed;
+        noteSelf();
+    }
+
+    void Files(const std::function<void(const std::string&)>& each) override {
+        contentGone_ = forEachEntry(handle_.get(),
+                                    [&](const Listed& item) {
+                                        if (isRealFolder(item.attributes)) return;
+                                        listed_.path = path_ + "\\" + win32::utf8(item.name);
+                                        listed_.folder = &self_;
+                                        listed_.item = item;
+                                        listed_.holder = this;
+                                        each(listed_.path);
+                                    }) &&
+                       contentGone_;
+        noteSelf();
+    }
+
+  private:
+    // Gone through: the folder itself may be deleted next, as an item of its parent.
+    void noteSelf() {
+        listed_.path.clear();
+        if (parent_ == nullptr) return;
+        listed_.path = path_;
+        listed_.folder = &parent_->self_;
+        listed_.item = {self_.path.substr(self_.path.find_last_of(L'\\') + 1),
+                        FILE_ATTRIBUTE_DIRECTORY, 0};
+        listed_.holder = parent_;
+        listed_.contentGone = contentGone_;
+    }
+
+    std::string path_;
+    Handle handle_;
+    OpenDir self_;
+    Win32FileSystem::ListedItem& listed_;
+    Win32Folder* parent_;
+    bool contentGone_ = true;
+};
+
+}  // namespace
+
+Win32FileSystem::Win32FileSystem() : listed_(std::make_unique<ListedItem>()) {}
+Win32FileSystem::~Win32FileSystem() {
+    forgetChecked();
+}
 
 std::optional<std::string> Win32FileSystem::GetSpecialFolder(int which) {
     if (which != TemporaryFolder) return std::nullopt;
@@ -387,10 +575,20 @@ std::unique_ptr<Folder> Win32FileSystem::GetFolder(const std::string& path) {
     const std::wstring clean = trimmedSeparators(win32::wide(path));
     const std::wstring systemPath = systemForm(clean);
     if (systemPath.empty()) return nullptr;
-    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    Handle folder(checked_ && samePath(clean, checkedPath_)
+                      ? ReOpenFile(checked_, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   FILE_FLAG_BACKUP_SEMANTICS)
+                      : openFolderAt(systemPath).release());
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!folder || !GetFileInformationByHandle(folder.get(), &facts) ||
+        (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return nullptr;
-    return std::make_unique<Win32Folder>(win32::utf8(clean), systemPath);
+    }
+    std::wstring reached = finalPathOf(folder.get());
+    if (reached.empty()) reached = userForm(systemPath);
+    return std::make_unique<Win32Folder>(win32::utf8(clean), std::move(folder), std::move(reached),
+                                         *listed_);
 }
 
 bool Win32FileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
@@ -403,32 +601,73 @@ bool Win32FileSystem::DeleteFile(const std::string& path, bool force, Naming nam
 
 bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming naming,
                                      bool folders) {
-    const std::wstring full = systemForm(win32::wide(path));
-    const std::size_t cut = full.find_last_of(L'\\');
-    if (full.empty() || cut == std::wstring::npos || cut + 1 >= full.size()) return false;
-    const std::wstring folder = full.substr(0, cut);
-    const std::wstring name = full.substr(cut + 1);
+    const Deleting how{force, action_, {&tally_, true, leftInside_}};
     // A real folder matches DeleteFolder; everything else, links to folders included, DeleteFile.
     const auto wanted = [folders](DWORD attributes) { return isRealFolder(attributes) == folders; };
-
-    const Deleting how{force, {&tally_, true, leftInside_}};
+    // An item its folder's listing just handed out: through that folder's handle.
+    ListedItem& listed = *listed_;
+    if (!listed.path.empty() && listed.path == path && listed.folder != nullptr) {
+        if (!wanted(listed.item.attributes)) return false;
+        bool gone = false;
+        if (folders && action_ == Action::Measure) {
+            // Its content was counted as the sweep went through it.
+            DWORD error = 0;
+            const Handle opened =
+                openChild(*listed.folder, listed.item.name, kToDelete, FILE_DIRECTORY_FILE, error);
+            if (!opened) {
+                how.refused(error);
+            } else if ((listed.item.attributes & FILE_ATTRIBUTE_READONLY) != 0 && !force) {
+                how.count.left(&Tally::readOnly);
+            } else {
+                gone = listed.contentGone &&
+                       deleteOpened(opened.get(), *listed.folder, listed.item, 0, how);
+            }
+        } else {
+            gone = removeItem(*listed.folder, listed.item, how);
+        }
+        if (listed.holder != nullptr) listed.holder->outcome(gone);
+        return gone;
+    }
+    const std::wstring full = win32::wide(path);
+    const std::size_t cut = full.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut + 1 >= full.size()) return false;
+    const std::wstring name = full.substr(cut + 1);
+    std::wstring folderPath = full.substr(0, cut);
+    if (folderPath.size() == 2 && folderPath[1] == L':') folderPath += L'\\';
+    Handle owned;
+    HANDLE handle = nullptr;
+    std::wstring reached;
+    if (checked_ && samePath(trimmedSeparators(folderPath), checkedPath_)) {
+        handle = checked_;
+        reached = checkedPath_;
+    } else {
+        const std::wstring systemPath = systemForm(folderPath);
+        if (systemPath.empty()) return false;
+        owned = openFolderAt(systemPath);
+        if (!owned) return false;
+        handle = owned.get();
+        reached = finalPathOf(handle);
+        if (reached.empty()) reached = trimmedSeparators(userForm(systemPath));
+    }
+    const OpenDir folder{handle, reached};
     if (naming == Naming::Literal || !hasWildcards(win32::utf8(name))) {
-        const auto item = lookAt(full);
+        const auto item = lookAt(folder, name);
         if (!item || !wanted(item->attributes)) return false;
-        return removeItem(full, *item, how);
+        return removeItem(folder, *item, how);
     }
     const std::string pattern = win32::utf8(name);
     bool any = false, allGone = true;
-    forEachItem(folder, [&](const std::wstring& itemName, const Listed& item) {
-        if (!wanted(item.attributes) || !matchesWildcards(pattern, win32::utf8(itemName), true))
+    forEachEntry(handle, [&](const Listed& item) {
+        if (!wanted(item.attributes) || !matchesWildcards(pattern, win32::utf8(item.name), true))
             return;
         any = true;
-        allGone = removeItem(folder + L"\\" + itemName, item, how) && allGone;
+        allGone = removeItem(folder, item, how) && allGone;
     });
     return any && allGone;
 }
 
 FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text, FolderOrigin origin) {
+    forgetChecked();
     if (text.empty()) return {.refusal = FolderRefusal::Empty};
     const std::wstring wide = win32::wide(text);
     // A text the system would cut short must not lead to the shorter folder.
@@ -436,10 +675,13 @@ FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text, FolderOri
     if (isDevicePath(wide)) return {.refusal = FolderRefusal::System};
     const std::wstring systemPath = systemForm(normalised(wide));
     if (systemPath.empty()) return {.refusal = FolderRefusal::Relative};
-    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return {.refusal = FolderRefusal::Missing};
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {.refusal = FolderRefusal::NotAFolder};
-    const std::wstring folder = finalPath(systemPath);
+    Handle opened = openFolderAt(systemPath);
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!opened || !GetFileInformationByHandle(opened.get(), &facts))
+        return {.refusal = FolderRefusal::Missing};
+    if ((facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return {.refusal = FolderRefusal::NotAFolder};
+    const std::wstring folder = finalPathOf(opened.get());
     if (folder.empty()) return {.refusal = FolderRefusal::Missing};
     // Under Wine a folder that no drive reaches has a final path of the Unix namespace alone.
     if (!isDriveAbsolute(folder) && !isUnc(folder)) return {.refusal = FolderRefusal::Unreachable};
@@ -448,7 +690,16 @@ FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text, FolderOri
         if (sameOrInside(home, folder)) return {.refusal = FolderRefusal::Home};
     }
     if (isProtected(folder, origin)) return {.refusal = FolderRefusal::Protected};
+    // Kept open: the steps empty this very folder through it.
+    checked_ = opened.release();
+    checkedPath_ = folder;
     return {.path = win32::utf8(folder) + "\\"};
+}
+
+void Win32FileSystem::forgetChecked() {
+    if (checked_ != nullptr) CloseHandle(checked_);
+    checked_ = nullptr;
+    checkedPath_.clear();
 }
 
 }  // namespace smetko

@@ -80,30 +80,65 @@ TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {
           std::string("//./PhysicalDrive0")}) {
         EXPECT_EQ(fileSystem.folderToEmpty(text), std::nullopt) << text;
     }
+    // Read as the system reads it, the profile's parent is the folder of all profiles.
+    EXPECT_EQ(
+        fileSystem.checkFolderToEmpty(std::string(profile) + "\\..", FolderOrigin::User).refusal,
+        FolderRefusal::Home);
 }
 
-// Wine has no links of its own; the test command made a Unix link to a folder beside a folder
-// to be emptied. Whatever the link shows, it must never be entered.
-// Unix links under Wine: one to a folder shows as a reparse point, one to a file as a plain
-// file. Neither may lead a deletion to its target, also one outside every drive.
-TEST_F(Win32FileSystemTest, LinksNeverLeadADeletionToTheirTargets) {
+// Wine makes Documents, Desktop and the like of the profile Unix links to the Unix home; a drive
+// that reaches the home (p: maps the build tree, which holds this test's home, as the usual z:
+// maps "/") shows them as the home itself. The home, and every folder holding it, stays; so does
+// a folder longer than the system takes, which would reach it cut short.
+TEST_F(Win32FileSystemTest, WinesLinksToTheHomeAndOverlongTextsAreRefused) {
+    const char* profile = std::getenv("USERPROFILE");
+    ASSERT_NE(profile, nullptr);
+    const auto refusalOf = [this](const std::string& text) {
+        return fileSystem.checkFolderToEmpty(text, FolderOrigin::User).refusal;
+    };
+    const std::string documents = std::string(profile) + "\\Documents";
+    EXPECT_EQ(refusalOf(documents), FolderRefusal::Home) << documents;
+    EXPECT_EQ(refusalOf("P:\\sandbox"), FolderRefusal::Home) << "holds the Unix home";
+    writeFile(sandbox.path("victim\\keep.txt"));
+    EXPECT_EQ(refusalOf(sandbox.path("victim") + "\\" + std::string(32'768, 'x')),
+              FolderRefusal::TooLong);
+    EXPECT_EQ(listing(sandbox.path("victim")), "keep.txt");
+}
+
+// A folder of the tree swapped for a Unix link to a folder outside, again and again while the
+// tree is emptied (by a swapper the test command started, while "race-on" stands): every folder is
+// opened once and emptied through its handle, and what a link leads to is never opened as an item
+// of the tree, so nothing outside is ever touched.
+TEST_F(Win32FileSystemTest, FolderSwappedForALinkDuringEmptyingReachesNothingOutside) {
     const std::string fixture = "C:\\smetko-link-fixture";
     test::requireInsideTestCommand(fixture);
-    ASSERT_EQ(listing(fixture + "\\target"), "beyond-link file-link link-out plain.txt");
-    const auto outside = test::snapshot(fixture + "\\outside");
+    const std::wstring race = win32::wide(fixture + "\\race-on");
+    const std::wstring paused = win32::wide(fixture + "\\race-paused");
+    const auto pause = [&] {
+        DeleteFileW(paused.c_str());
+        DeleteFileW(race.c_str());
+        for (int wait = 0; wait < 400; ++wait) {
+            if (GetFileAttributesW(paused.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+            Sleep(5);
+        }
+        return false;
+    };
+    ASSERT_TRUE(pause()) << "no swapper: the test command starts one";
+    const auto outside = test::snapshot(fixture + "\\race-outside");
     ASSERT_FALSE(outside.empty());
-    const char* sandboxRoot = std::getenv("SMETKO_SANDBOX");
-    ASSERT_NE(sandboxRoot, nullptr);
-    const std::string beyond = std::string(sandboxRoot) + "/beyond.txt";
-    emptyFolder(fileSystem, fixture + "\\target");
-    EXPECT_EQ(test::snapshot(fixture + "\\outside"), outside);
-    EXPECT_EQ(listing(fixture + "\\target"), "beyond-link file-link link-out")
-        << "the plain file goes; what leads elsewhere stays";
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(beyond))) << beyond;
-    // The sweep is the other walker: nothing it lists leads through the link either.
-    auto folder = fileSystem.GetFolder(fixture + "\\target");
-    ASSERT_NE(folder, nullptr);
-    folder->SubFolders([](Folder& sub) { ADD_FAILURE() << "entered " << sub.Path(); });
+    const std::string target = fixture + "\\race-target";
+    for (int round = 0; round < 35; ++round) {
+        ASSERT_TRUE(pause());
+        for (int i = 0; i < 20; ++i) {
+            writeFile(target + "\\sub\\keep-" + std::to_string(i) + ".txt");
+            writeFile(target + "\\sub\\inner\\keep.txt");
+        }
+        CloseHandle(
+            CreateFileW(race.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        emptyFolder(fileSystem, target);
+    }
+    ASSERT_TRUE(pause());
+    EXPECT_EQ(test::snapshot(fixture + "\\race-outside"), outside);
 }
 
 }  // namespace
