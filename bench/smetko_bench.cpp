@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_RUNTIME_DIR", "TMPDIR"}) {
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         if (!inside(std::getenv(variable), sandbox)) {
             std::fprintf(stderr, "smetko-bench: %s lies outside the sandbox\n", variable);
             return 2;

@@ -10,6 +10,7 @@ if(WIN32)
         XDG_CONFIG_HOME=${SMETKO_SANDBOX}/home/.config
         XDG_DATA_HOME=${SMETKO_SANDBOX}/home/.local/share
         XDG_CACHE_HOME=${SMETKO_SANDBOX}/home/.cache
+        XDG_STATE_HOME=${SMETKO_SANDBOX}/home/.local/state
         XDG_RUNTIME_DIR=${SMETKO_SANDBOX}/run
         TMPDIR=${SMETKO_SANDBOX}/tmp
         WINEPREFIX=${SMETKO_SANDBOX}/wineprefix

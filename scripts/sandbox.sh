@@ -3,13 +3,15 @@
 # resolves lies inside one sandbox folder.
 
 # sandbox_enter FOLDER: makes FOLDER's home, XDG, runtime and temporary folders, and points HOME,
-# XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR into them.
+# XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR and TMPDIR into
+# them.
 sandbox_enter() {
     local root="$1"
     mkdir -p "$root"/{home/.config,home/.local/share,home/.cache,run,tmp}
     chmod 700 "$root/run"
     export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config"
     export XDG_DATA_HOME="$root/home/.local/share" XDG_CACHE_HOME="$root/home/.cache"
+    export XDG_STATE_HOME="$root/home/.local/state"
     export XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
 }
 

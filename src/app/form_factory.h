@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/application.h"
+#include "window/application.h"
 
 namespace smetko {
 

@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include "app/form_factory.h"
+#include "cleaning/dry_run.h"
+#include "cleaning/preview.h"
 #include "platform/linux/desktop_linux.h"
 #include "platform/linux/process_linux.h"
 #include "platform/linux/qt_toolkit.h"
 #include "platform/platform.h"
 #include "startup/basMain.h"
-#include "ui/application.h"
+#include "window/application.h"
 
 namespace {
 
@@ -38,13 +40,27 @@ int main(int argc, char** argv) {
         return std::fputs(text.c_str(), stdout) < 0 ? 1 : 0;
     }
     auto store = smetko::platform::openSettingsStore();
+    // A preview, printed: nothing is deleted or written, and no window opens.
+    if (const auto dryRun = smetko::basMain::dryRunAsked(process->argumentText())) {
+        auto shell = smetko::platform::createShell();
+        const std::string text =
+            smetko::dryRun(*store, smetko::platform::createFileSystem(), *shell,
+                           smetko::platform::wording(), dryRun->profile);
+        return std::fputs(text.c_str(), stdout) < 0 ? 1 : 0;
+    }
     auto shell = smetko::platform::createShell();
     auto autostart = smetko::platform::createAutostart();
+    auto runLog = smetko::platform::createRunLog();
     smetko::LinuxDesktop desktop;
-    smetko::ui::Services services{
-        *store, *process, *shell, desktop, *autostart, smetko::platform::wording(), [] {
-            return smetko::platform::createFileSystem();
-        }};
+    smetko::ui::Services services{*store,
+                                  *process,
+                                  *shell,
+                                  desktop,
+                                  *autostart,
+                                  *runLog,
+                                  smetko::platform::wording(),
+                                  [] { return smetko::platform::createFileSystem(); },
+                                  [] { return smetko::platform::createShell(); }};
 
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Smetko");
@@ -64,5 +80,7 @@ int main(int argc, char** argv) {
             if (linuxProcess.takeFrontRequest()) app.bringToFront();
         });
     }
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    smetko::Preview::waitForAll(1000);  // a measure still ending by itself
+    return result;
 }

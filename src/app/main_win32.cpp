@@ -1,11 +1,12 @@
 #include "platform/win32/windows_api.h"
 
 #include "app/form_factory.h"
+#include "cleaning/preview.h"
 #include "platform/platform.h"
 #include "platform/win32/desktop_win32.h"
 #include "platform/win32/win32_toolkit.h"
 #include "startup/basMain.h"
-#include "ui/application.h"
+#include "window/application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetProcessDPIAware();
@@ -23,16 +24,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto store = smetko::platform::openSettingsStore();
     auto shell = smetko::platform::createShell();
     auto autostart = smetko::platform::createAutostart();
+    auto runLog = smetko::platform::createRunLog();
     smetko::Win32Desktop desktop;
-    smetko::ui::Services services{
-        *store, *process, *shell, desktop, *autostart, smetko::platform::wording(), [] {
-            return smetko::platform::createFileSystem();
-        }};
+    smetko::ui::Services services{*store,
+                                  *process,
+                                  *shell,
+                                  desktop,
+                                  *autostart,
+                                  *runLog,
+                                  smetko::platform::wording(),
+                                  [] { return smetko::platform::createFileSystem(); },
+                                  [] { return smetko::platform::createShell(); }};
     smetko::Win32Toolkit toolkit([&process] { return process->todayDateText(); });
     smetko::ui::Application app(services, toolkit, smetko::makeForm);
 
     smetko::basMain::Main(*process, *store, app);
     app.settle();
     if (app.quitRequested()) return 0;
-    return smetko::Win32Toolkit::run();
+    const int result = smetko::Win32Toolkit::run();
+    smetko::Preview::waitForAll(1000);  // a measure still ending by itself
+    return result;
 }

@@ -16,16 +16,44 @@ StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText, Fold
     return {.ran = true, .tally = fileSystem.tally()};
 }
 
-void CleaningSteps::loadFields(std::unique_ptr<FileSystem> fs) {
+void CleaningSteps::takeFileSystem(std::unique_ptr<FileSystem> fs) {
     fileSystem = std::move(fs);
     tempPath.clear();
     report = {};
     if (fileSystem) {
+        fileSystem->setAction(action_);
+        fileSystem->setStop(stop_);
         if (const auto temp = fileSystem->GetSpecialFolder(FileSystem::TemporaryFolder)) {
             tempPath = *temp + path_text::separatorOf(*temp);
         }
     }
-    userFolder = store_.readSetting(schema::section::Temp, schema::key::UserF);
+}
+
+void CleaningSteps::loadFields(std::unique_ptr<FileSystem> fs) {
+    takeFileSystem(std::move(fs));
+    userFolder = store_ != nullptr ? store_->readSetting(schema::section::Temp, schema::key::UserF)
+                                   : std::string();
+}
+
+void CleaningSteps::setAction(Action action) {
+    action_ = action;
+    shell_.setAction(action);
+    if (fileSystem) fileSystem->setAction(action);
+}
+
+void CleaningSteps::setStop(const std::atomic<bool>* stop) {
+    stop_ = stop;
+    shell_.setStop(stop);
+    if (fileSystem) fileSystem->setStop(stop);
+}
+
+void CleaningSteps::setAgeRules(int tempHours, int binDays) {
+    tempHours_ = tempHours;
+    binDays_ = binDays;
+}
+
+bool CleaningSteps::flagOn(std::string_view key) {
+    return store_ != nullptr && encoding::readFlag(store_->readSetting(schema::section::Temp, key));
 }
 
 namespace {
@@ -41,26 +69,47 @@ StepResult systemFolderResult(const FileSystem& fileSystem, StepResult result) {
 
 }  // namespace
 
-bool CleaningSteps::flagOn(std::string_view key) {
-    return encoding::readFlag(store_.readSetting(schema::section::Temp, key));
+StepResult CleaningSteps::tempStep() {
+    if (!fileSystem) return StepResult::stopped(Obstacle::NoFileSystem);
+    if (tempPath.empty()) return StepResult::stopped(Obstacle::NoTemporaryFolder);
+    if (tempHours_ > 0) fileSystem->keepChangedSince(clock() - std::int64_t{tempHours_} * 3600);
+    StepResult result =
+        systemFolderResult(*fileSystem, emptyFolder(*fileSystem, tempPath, FolderOrigin::System));
+    fileSystem->keepChangedSince(std::nullopt);
+    return result;
+}
+
+StepResult CleaningSteps::recentStep() {
+    return {.ran = true, .tally = shell_.clearRecentDocuments()};
+}
+
+StepResult CleaningSteps::binsStep() {
+    if (binDays_ > 0) shell_.keepDeletedSince(clock() - std::int64_t{binDays_} * 86400);
+    StepResult result{.ran = true, .tally = shell_.emptyRecycleBins(window)};
+    shell_.keepDeletedSince(std::nullopt);
+    if (action_ == Action::Delete) shell_.updateRecycleBinIcon();
+    return result;
+}
+
+StepResult CleaningSteps::userDirStep(std::string_view folder) {
+    return fileSystem ? emptyFolder(*fileSystem, folder)
+                      : StepResult::stopped(Obstacle::NoFileSystem);
+}
+
+int CleaningSteps::ageRule(std::string_view key, int most) {
+    return store_ != nullptr
+               ? encoding::readWholeNumber(store_->readSetting(schema::section::Temp, key), most)
+               : 0;
 }
 
 void CleaningSteps::delTemp() {
     if (!flagOn(schema::key::Temp)) return;
-    StepResult& result = resultOf(report, Step::Temp);
-    if (!fileSystem) {
-        result = StepResult::stopped(Obstacle::NoFileSystem);
-    } else if (tempPath.empty()) {
-        result = StepResult::stopped(Obstacle::NoTemporaryFolder);
-    } else {
-        result = systemFolderResult(*fileSystem,
-                                    emptyFolder(*fileSystem, tempPath, FolderOrigin::System));
-    }
+    tempHours_ = ageRule(schema::key::TempHod, schema::kMostKeptHours);
+    resultOf(report, Step::Temp) = tempStep();
 }
 
 void CleaningSteps::delRecent() {
-    if (!flagOn(schema::key::Dok)) return;
-    resultOf(report, Step::Recent) = {.ran = true, .tally = shell_.clearRecentDocuments()};
+    if (flagOn(schema::key::Dok)) resultOf(report, Step::Recent) = recentStep();
 }
 
 void CleaningSteps::delInternet() {
@@ -70,14 +119,12 @@ void CleaningSteps::delInternet() {
 
 void CleaningSteps::delBins() {
     if (!flagOn(schema::key::Kos)) return;
-    resultOf(report, Step::Bins) = {.ran = true, .tally = shell_.emptyRecycleBins(window)};
-    shell_.updateRecycleBinIcon();
+    binDays_ = ageRule(schema::key::KosDni, schema::kMostKeptDays);
+    resultOf(report, Step::Bins) = binsStep();
 }
 
 void CleaningSteps::delUserDir() {
-    if (!flagOn(schema::key::Dir)) return;
-    resultOf(report, Step::UserDir) = fileSystem ? emptyFolder(*fileSystem, userFolder)
-                                                 : StepResult::stopped(Obstacle::NoFileSystem);
+    if (flagOn(schema::key::Dir)) resultOf(report, Step::UserDir) = userDirStep(userFolder);
 }
 
 StepResult CleaningSteps::sweep() {
@@ -96,11 +143,15 @@ StepResult CleaningSteps::sweep() {
 }
 
 void CleaningSteps::ListDisk(Folder& myFolder) {
+    if (stopped()) return;
     myFolder.SubFolders([this](Folder& subFolder) {
+        if (stopped()) return;
         ListDisk(subFolder);
         delTempFelder(subFolder.Path());
     });
-    myFolder.Files([this](const std::string& path) { delTempFile(path); });
+    myFolder.Files([this](const std::string& path) {
+        if (!stopped()) delTempFile(path);
+    });
 }
 
 // Single items are named literally: a name may hold "*" or "?" on Linux.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,21 +23,47 @@ StepResult emptyFolder(FileSystem& fileSystem, std::string_view folderText,
 
 // The five cleaning steps and the Internet cache sweep, on the fields that the run window fills
 // when it loads. Each step reads its flag from the working section at the moment it runs and
-// does nothing unless the flag is on; what each did is kept in the report.
+// does nothing unless the flag is on; what each did is kept in the report. The same steps count
+// what they would do instead when told to measure (a preview), through the very same calls.
 class CleaningSteps {
   public:
-    CleaningSteps(SettingsStore& store, Shell& shell) : store_(store), shell_(shell) {}
+    CleaningSteps(SettingsStore& store, Shell& shell) : store_(&store), shell_(shell) {}
+    // Without the settings: only the steps' work (see tempStep and the others), as a preview does.
+    explicit CleaningSteps(Shell& shell) : shell_(shell) {}
 
     // The load sequence's part: takes the file-system object (nullptr when it could not be made),
     // asks it for the temporary folder and reads "UserF". Without a file-system object or a
     // temporary folder, the steps that need them do nothing.
     void loadFields(std::unique_ptr<FileSystem> fs);
+    // Takes the file-system object and asks it for the temporary folder; nothing is read.
+    void takeFileSystem(std::unique_ptr<FileSystem> fs);
+
+    // Deletes (as it does unless told otherwise), or only counts what the steps would delete.
+    void setAction(Action action);
+    // Raised from any thread, the step in progress ends as soon as it can.
+    void setStop(const std::atomic<bool>* stop);
+
+    // The age rules of tempStep and binsStep: temporary items changed within `tempHours` hours
+    // and bin items deleted within `binDays` days stay; 0: none. They count from now, as the
+    // clock says (seconds since the epoch). The run's steps take theirs from the working
+    // section ("TempHod", "KosDni").
+    void setAgeRules(int tempHours, int binDays);
+    std::function<std::int64_t()> clock = [] {
+        return static_cast<std::int64_t>(std::time(nullptr));
+    };
 
     void delTemp();
     void delRecent();
     void delInternet();
     void delBins();
     void delUserDir();
+
+    // What each step does, whatever its flag says.
+    StepResult tempStep();
+    StepResult recentStep();
+    StepResult internetStep() { return sweep(); }
+    StepResult binsStep();
+    StepResult userDirStep(std::string_view folder);
 
     // The Internet cache sweep: depth first, subfolders before files at each level, each
     // subfolder deleted (without force) after its own sweep, files deleted with force, the cache
@@ -51,10 +81,16 @@ class CleaningSteps {
 
   private:
     bool flagOn(std::string_view key);
+    int ageRule(std::string_view key, int most);
+    bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
     StepResult sweep();
 
-    SettingsStore& store_;
+    SettingsStore* store_ = nullptr;
     Shell& shell_;
+    Action action_ = Action::Delete;
+    const std::atomic<bool>* stop_ = nullptr;
+    int tempHours_ = 0;
+    int binDays_ = 0;
 };
 
 }  // namespace smetko

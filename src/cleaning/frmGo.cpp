@@ -1,5 +1,6 @@
 #include "cleaning/frmGo.h"
 
+#include "cleaning/run_record.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
 
@@ -40,6 +41,8 @@ frmGo::frmGo(ui::Application& app, Mode mode)
 }
 
 void frmGo::Form_Load() {
+    runName_ = app().takeRunName();
+    if (runName_.empty()) runName_ = kQuickRunName;
     // Without a file-system object or a temporary folder, the steps that need them do nothing
     // and the run still goes through to its end.
     steps_.loadFields(app().services().createFileSystem());
@@ -74,6 +77,11 @@ void frmGo::Timer2_Timer() {
     ui::Services& services = app().services();
     services.store.writeSetting(schema::section::Prog, schema::key::Naposledy,
                                 services.process.todayDateText());
+    // The record of the run, also of a start-up run, which says nothing itself.
+    const RunRecord record =
+        recordOf(steps_.report, services.wording, services.process.nowText(), runName_);
+    services.runLog.append(lineOf(record), logMessage(record, services.wording),
+                           !record.troubles.empty());
     if (mode_ == Mode::Startup) {
         close();
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cleaning/cleaning_steps.h"
-#include "ui/application.h"
-#include "ui/window.h"
+#include "window/application.h"
+#include "window/window.h"
 
 namespace smetko {
 
@@ -36,6 +36,7 @@ class frmGo final : public ui::Window {
 
     Mode mode_;
     CleaningSteps steps_;
+    std::string runName_;  // as the record of runs names it
 };
 
 }  // namespace smetko

@@ -113,6 +113,23 @@ std::string czechSize(std::uint64_t bytes, unsigned base) {
     return {};
 }
 
+std::vector<std::string> troubleLines(const RunReport& report, const ui::Wording& wording) {
+    std::vector<std::string> lines;
+    for (std::size_t step = 0; step < report.size(); ++step) {
+        if (report[step].ran && report[step].troubled())
+            lines.push_back(troubleLine(wording.stepNames[step], report[step]));
+    }
+    return lines;
+}
+
+std::string obstacleOf(const StepResult& result) {
+    return result.obstacle == Obstacle::None ? std::string() : obstacleText(result);
+}
+
+std::string czechItems(std::uint64_t count) {
+    return itemsCounted(count, "položka", "položky", "položek");
+}
+
 ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording) {
     Tally total;
     bool anyRan = false;
@@ -149,6 +166,7 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
     stayed(total.inUse, "se používá", "se používají");
     stayed(total.readOnly, "je jen pro čtení", "jsou jen pro čtení");
     stayed(total.kept, "ji chrání systém", "je chrání systém");
+    stayed(total.young, "je mladší, než čištění maže", "jsou mladší, než čištění maže");
     return message;
 }
 

@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
-#include "ui/wording.h"
+#include "window/wording.h"
 
 namespace smetko {
 
@@ -57,6 +58,16 @@ struct ResultMessage {
     bool warning = false;
 };
 ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording);
+
+// A line for each step that ran and could not do its work: "Vybraná složka: nic nebylo
+// odstraněno, složka neexistuje."
+std::vector<std::string> troubleLines(const RunReport& report, const ui::Wording& wording);
+
+// Why a step that was on could not run at all ("složka neexistuje"); "" when it ran.
+std::string obstacleOf(const StepResult& result);
+
+// "1 položka", "2 položky", "5 položek", with the number's spaces.
+std::string czechItems(std::uint64_t count);
 
 // A count with its thousands set apart by no-break spaces: "1 234 567".
 std::string czechNumber(std::uint64_t value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +146,15 @@ class FileSystem {
     // free: DeleteFolder and DeleteFile then delete nothing and write nothing.
     void setAction(Action action) { action_ = action; }
     Action action() const { return action_; }
+    // Raised from any thread, a walk in progress ends as soon as it can (a preview that is no
+    // longer wanted); nullptr: never.
+    void setStop(const std::atomic<bool>* stop) { stop_ = stop; }
+    bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+    // The temporary folder's age rule, for what is deleted next: an item whose newest change
+    // (modification, status change, creation where the system keeps one) is at or after this
+    // moment (seconds since the epoch), or later than now, is young and stays; a folder goes
+    // only once nothing young is left in it. nullopt: no rule.
+    void keepChangedSince(std::optional<std::int64_t> since) { keepSince_ = since; }
 
     // Marks the start of a cleaning step: the tally starts again from nothing.
     void beginStep() {
@@ -174,6 +184,8 @@ class FileSystem {
     Tally tally_;
     bool leftInside_ = true;
     Action action_ = Action::Delete;
+    const std::atomic<bool>* stop_ = nullptr;
+    std::optional<std::int64_t> keepSince_;
 };
 
 }  // namespace smetko

@@ -5,9 +5,10 @@
 #include "platform/autostart.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/run_log.h"
 #include "platform/shell.h"
 #include "settings/settings_store.h"
-#include "ui/wording.h"
+#include "window/wording.h"
 
 // Builds the services of the system the program was compiled for.
 namespace smetko::platform {
@@ -27,6 +28,10 @@ std::unique_ptr<Shell> createShell();
 
 // The Startup-folder entry's writer.
 std::unique_ptr<Autostart> createAutostart();
+
+// The record of runs in the user's state folder (and, on Linux, the system log unless told
+// otherwise).
+std::unique_ptr<RunLog> createRunLog(bool systemLog = true);
 
 // The system's wording of the texts that name system features.
 const ui::Wording& wording();

@@ -26,6 +26,9 @@ class ProcessServices {
     // Today's date as the program stores it in "Naposledy" and shows it.
     virtual std::string todayDateText() = 0;
 
+    // Now, for the record of runs: "2026-12-13 18:30", local time.
+    virtual std::string nowText() = 0;
+
     // Whether a stored date text is today's: today's text, or today in a form an earlier version
     // of the program stored.
     virtual bool isToday(std::string_view text) { return text == todayDateText(); }

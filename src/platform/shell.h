@@ -35,9 +35,11 @@ class Shell {
     // emptying the bins would remove and free, deleting and writing nothing.
     void setAction(Action action) { action_ = action; }
     Action action() const { return action_; }
-    // The age rule of the bins: items deleted within this many days stay; 0: none.
-    void keepDays(unsigned days) { keepDays_ = days; }
-    unsigned keepDays() const { return keepDays_; }
+    // Raised from any thread, emptying or measuring ends as soon as it can.
+    void setStop(const std::atomic<bool>* stop) { stop_ = stop; }
+    // The bins' age rule: an item deleted at or after this moment (seconds since the epoch)
+    // stays, and so does one whose deletion date is unknown or later than now. nullopt: none.
+    void keepDeletedSince(std::optional<std::int64_t> since) { keepSince_ = since; }
 
     // Brings the recycle-bin icon up to date.
     virtual void updateRecycleBinIcon() = 0;
@@ -50,7 +52,8 @@ class Shell {
 
   protected:
     Action action_ = Action::Delete;
-    unsigned keepDays_ = 0;
+    const std::atomic<bool>* stop_ = nullptr;
+    std::optional<std::int64_t> keepSince_;
 };
 
 }  // namespace smetko

@@ -35,6 +35,21 @@ std::string writeCheckState(CheckState state) {
     return state == CheckState::Ticked ? "1" : "0";
 }
 
+int readWholeNumber(std::string_view text, int most) {
+    text = trimBlanks(text);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    // Leading zeros and digits past any range read as the number they make, at most `most`.
+    long long value = 0;
+    for (const char digit : text) {
+        value = value * 10 + (digit - '0');
+        if (value > most) return most;
+    }
+    return static_cast<int>(value);
+}
+std::string writeWholeNumber(int value) {
+    return std::to_string(value);
+}
+
 bool readTruth(std::string_view text) {
     return text == "True";
 }

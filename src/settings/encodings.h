@@ -17,6 +17,11 @@ std::string writeFlag(bool on);  // "1" / "0"
 CheckState readCheckState(std::string_view text);
 std::string writeCheckState(CheckState state);  // "1" / "0"
 
+// Whole number of an age rule: the digits of a number from 0 up (blanks around allowed), at
+// most `most` (a larger one reads as `most`); absent, empty or anything else reads as 0.
+int readWholeNumber(std::string_view text, int most);
+std::string writeWholeNumber(int value);
+
 // Truth value: true only for "True"; written as "True" / "False" whatever the system language.
 bool readTruth(std::string_view text);
 std::string writeTruth(bool value);

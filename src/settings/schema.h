@@ -24,6 +24,10 @@ inline constexpr std::string_view Kos = "Kos";      // flag: empty the recycle b
 inline constexpr std::string_view Dir = "Dir";      // flag: empty the selected folder
 inline constexpr std::string_view UserF = "UserF";  // text: the selected folder
 inline constexpr std::string_view Exit = "Exit";    // flag: end the program after the run
+// Age rules, in the working section and in both profiles; absent or 0: none.
+inline constexpr std::string_view KosDni = "KosDni";  // whole days: bin items deleted since stay
+inline constexpr std::string_view TempHod =
+    "TempHod";  // whole hours: temp items changed since stay
 // Profiles only.
 inline constexpr std::string_view Jmeno = "Jmeno";  // text: the profile's name, <= 15 characters
 inline constexpr std::string_view Zap = "Zap";      // flag: the profile is switched on
@@ -39,16 +43,20 @@ inline constexpr std::string_view Odlozeno = "Odlozeno";
 }  // namespace key
 
 inline constexpr std::size_t kProfileNameMaxLength = 15;
+inline constexpr int kMostKeptDays = 3650;   // "KosDni" reads as at most this
+inline constexpr int kMostKeptHours = 8760;  // "TempHod" reads as at most this
 
 // Write groups: the keys each writer stores, one after another, in this order.
-inline constexpr std::array kQuickRunKeys{key::Temp, key::Dok,   key::Int, key::Kos,
-                                          key::Dir,  key::UserF, key::Exit};
-inline constexpr std::array kStartupProfileKeys{key::Dir, key::Dok,  key::Int,
-                                                key::Kos, key::Temp, key::UserF};
-inline constexpr std::array kMainWindowProfileKeys{key::Dir,  key::Dok,   key::Int, key::Kos,
-                                                   key::Temp, key::UserF, key::Exit};
-inline constexpr std::array kProfileSaveKeys{key::Temp, key::Dok,   key::Int,   key::Kos, key::Exit,
-                                             key::Dir,  key::UserF, key::Jmeno, key::Zap};
+inline constexpr std::array kQuickRunKeys{key::Temp,  key::Dok,  key::Int,    key::Kos,    key::Dir,
+                                          key::UserF, key::Exit, key::KosDni, key::TempHod};
+inline constexpr std::array kStartupProfileKeys{key::Dir,  key::Dok,   key::Int,    key::Kos,
+                                                key::Temp, key::UserF, key::KosDni, key::TempHod};
+inline constexpr std::array kMainWindowProfileKeys{key::Dir,  key::Dok,    key::Int,
+                                                   key::Kos,  key::Temp,   key::UserF,
+                                                   key::Exit, key::KosDni, key::TempHod};
+inline constexpr std::array kProfileSaveKeys{key::Temp, key::Dok,    key::Int,    key::Kos,
+                                             key::Exit, key::Dir,    key::UserF,  key::Jmeno,
+                                             key::Zap,  key::KosDni, key::TempHod};
 inline constexpr std::array kProgramSaveKeys{key::Start, key::StartU1, key::StartU2, key::StartP1,
                                              key::StartP2};
 

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include "build_settings.h"
 #include "settings/apply_profile.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
-#include "ui/build_settings.h"
+#include "window/wording.h"
 
 namespace smetko::basMain {
 namespace {
@@ -45,6 +46,8 @@ void Main(ProcessServices& process, SettingsStore& store, FormOpener& forms) {
     if (!everyStart && process.isToday(store.readSetting(section::Prog, key::Naposledy))) return;
     // A working section that could not be filled would run whatever an earlier run left there.
     if (!applyProfile(store, *profile, ProfileForm::Startup)) return;
+    forms.nameNextRun(ui::profileCaption(store.readSetting(*profile, key::Jmeno),
+                                         *profile == section::User1 ? 1 : 2));
     forms.show(FormId::frmGoStart);
 }
 
@@ -53,6 +56,15 @@ std::optional<Information> informationAsked(std::string_view argumentText) {
     if (argument == "--help" || argument == "-h" || argument == "/?") return Information::Usage;
     if (argument == "--version") return Information::Version;
     return std::nullopt;
+}
+
+std::optional<DryRun> dryRunAsked(std::string_view argumentText) {
+    const std::string arguments = lowerCased(std::string(argumentText));
+    if (arguments == "--dry-run") return DryRun{};
+    if (!arguments.starts_with("--dry-run ")) return std::nullopt;
+    const auto profile = profileForSwitch(std::string_view(arguments).substr(10));
+    if (!profile) return std::nullopt;
+    return DryRun{profile};
 }
 
 std::string versionLine() {

@@ -5,7 +5,7 @@
 
 #include "platform/process.h"
 #include "settings/settings_store.h"
-#include "ui/forms.h"
+#include "window/forms.h"
 
 namespace smetko::basMain {
 
@@ -22,5 +22,12 @@ std::optional<Information> informationAsked(std::string_view argumentText);
 
 // "Smetko 1.5".
 std::string versionLine();
+
+// "--dry-run", alone (the quick run's steps) or with "/u1" or "/u2" (that profile's): what a run
+// would delete, told without deleting anything.
+struct DryRun {
+    std::optional<std::string_view> profile;  // "User1", "User2", or nullopt
+};
+std::optional<DryRun> dryRunAsked(std::string_view argumentText);
 
 }  // namespace smetko::basMain

@@ -1,6 +1,6 @@
 #include "ui/HTMLHelp.h"
 
-#include "ui/build_settings.h"
+#include "build_settings.h"
 
 namespace smetko {
 

@@ -2,8 +2,8 @@
 
 #include "platform/path_text.h"
 #include "settings/encodings.h"
-#include "ui/application.h"
-#include "ui/window.h"
+#include "window/application.h"
+#include "window/window.h"
 
 namespace smetko::ui {
 namespace {
@@ -51,7 +51,7 @@ std::string refusalReason(FolderRefusal refusal, const std::string& text) {
 Declaration setupCheckBox(Frame& frame, const char* name, int top, std::string text) {
     return {.name = name,
             .parent = &frame,
-            .place = {120, top, frame.declared().place.width - 240, 255},
+            .place = {120, top, kSetupCheckBoxWidth, 255},
             .text = std::move(text)};
 }
 

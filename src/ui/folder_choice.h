@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "ui/controls.h"
+#include "window/controls.h"
 
 namespace smetko::ui {
 
@@ -12,8 +12,9 @@ namespace smetko::ui {
 // folder may be missing for now, a stick not plugged in).
 enum class FolderUse { RunNow, Stored };
 
-// A check box of a setup window's frame, one row of its steps: across the frame's width at
-// left 120, as the folder choice's own box is.
+// A check box of a setup window's frame, one row of its steps, at left 120, as the folder
+// choice's own box is; what the step would free stands at its right (see StepSizes).
+inline constexpr int kSetupCheckBoxWidth = 3855;
 Declaration setupCheckBox(Frame& frame, const char* name, int top, std::string text);
 
 // The folder of the selected-folder step, as frmNaS and frmUNaS both carry it: the check box

@@ -1,5 +1,6 @@
 #include "ui/frmMain.h"
 
+#include "cleaning/run_record.h"
 #include "settings/apply_profile.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
@@ -76,8 +77,15 @@ void frmMain::Form_Load() {
     cmdUs1.setEnabled(encoding::readFlag(store.readSetting(section::User1, key::Zap)));
     cmdUs2.setText(ui::profileCaption(store.readSetting(section::User2, key::Jmeno), 2));
     cmdUs2.setEnabled(encoding::readFlag(store.readSetting(section::User2, key::Zap)));
-    StatusBar1.setPanelText(
-        0, "Poslední čištění: " + store.readSetting(section::Prog, key::Naposledy));
+    // The date of the last cleaning, and what the last run did at a glance (the whole of it in
+    // the panel's tool tip): also after a start-up run, which says nothing itself.
+    std::string lastRun = "Poslední čištění: " + store.readSetting(section::Prog, key::Naposledy);
+    const ui::Services& services = app().services();
+    if (const auto record = lastRecord(services.runLog.lines())) {
+        lastRun += " · " + glanceOf(*record, services.wording);
+        StatusBar1.setPanelToolTip(0, describe(*record, services.wording));
+    }
+    StatusBar1.setPanelText(0, lastRun);
     tellSetAside();
 }
 
@@ -97,11 +105,14 @@ void frmMain::tellSetAside() {
 
 void frmMain::cmdUs_Click(std::string_view profile) {
     // A working section that could not be filled would run what an earlier run left there.
-    if (!applyProfile(app().services().store, profile, ProfileForm::MainWindow)) {
+    SettingsStore& store = app().services().store;
+    if (!applyProfile(store, profile, ProfileForm::MainWindow)) {
         app().toolkit().messageBox(this, "Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",
                                    "Smetko", ui::MessageIcon::Information);
         return;
     }
+    app().nameNextRun(ui::profileCaption(store.readSetting(profile, schema::key::Jmeno),
+                                         profile == schema::section::User1 ? 1 : 2));
     leadTo(FormId::frmGo);
 }
 

@@ -18,24 +18,31 @@ ui::WindowStyle quickRunStyle() {
 
 }  // namespace
 
+// Wider and taller than the first design: what each step would free stands at its right, and
+// what the ticked steps would free together under them.
+constexpr int kWidth = 5535;
+constexpr int kButtonTop = 2880;
+
 frmNaS::frmNaS(ui::Application& app)
-    : Window(app, FormId::frmNaS, "Nastavení čištění", 4095, 2940, quickRunStyle()),
+    : Window(app, FormId::frmNaS, "Nastavení čištění", kWidth, 3300, quickRunStyle()),
       cmdZpet(*this, {.name = "cmdZpet",
-                      .place = {480, 2520, 975, 375},
+                      .place = {1200, kButtonTop, 975, 375},
                       .text = "Zpět",
                       .toolTip = "Zpět na hlavní okno s výběrem čištění"}),
-      Frame1(*this, {.name = "Frame1", .place = {0, 0, 4095, 2415}, .text = "Nastavení"}),
+      Frame1(*this, {.name = "Frame1", .place = {0, 0, kWidth, 2775}, .text = "Nastavení"}),
       ch1(*this, ui::setupCheckBox(Frame1, "ch1", 240, "Vymazat obsah složky Temp")),
       ch2(*this, ui::setupCheckBox(Frame1, "ch2", 600, app.services().wording.recentDocumentsBox)),
       ch3(*this, ui::setupCheckBox(Frame1, "ch3", 960, app.services().wording.internetCacheBox)),
       ch4(*this, ui::setupCheckBox(Frame1, "ch4", 1320, "Vysypat koše na discích")),
       folder(*this, Frame1, 1680),
+      sizes(*this, Frame1, {&ch1, &ch2, &ch3, &ch4, &folder.ch5}, folder, 2400),
       cmdStart(*this, {.name = "cmdStart",
-                       .place = {1560, 2520, 975, 375},
+                       .place = {2280, kButtonTop, 975, 375},
                        .text = "Start",
                        .toolTip = "Spustit čištění s nastavenými možnostmi",
                        .bold = true}),
-      cmdHelp(*this, {.name = "cmdHelp", .place = {2640, 2520, 975, 375}, .text = "Nápověda"}) {
+      cmdHelp(*this,
+              {.name = "cmdHelp", .place = {3360, kButtonTop, 975, 375}, .text = "Nápověda"}) {
     focusOnOpen = &cmdZpet;
     setDialogButtons(&cmdStart, &cmdZpet);
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
@@ -44,8 +51,13 @@ frmNaS::frmNaS(ui::Application& app)
     cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
 }
 
+void frmNaS::Form_Load() {
+    sizes.start();
+}
+
 void frmNaS::cmdStart_Click() {
     if (!folder.confirmFolder(ui::FolderUse::RunNow)) return;
+    sizes.stop();  // the run has the disk to itself
     using encoding::writeCheckState;
     const std::array values{writeCheckState(ch1.value()),
                             writeCheckState(ch2.value()),
@@ -53,8 +65,11 @@ void frmNaS::cmdStart_Click() {
                             writeCheckState(ch4.value()),
                             folder.dirValue(),
                             folder.userFolderValue(),
-                            encoding::writeFlag(false)};
-    // "Exit" off: a quick run never ends the program, whatever the last profile run left there.
+                            encoding::writeFlag(false),
+                            encoding::writeWholeNumber(0),
+                            encoding::writeWholeNumber(0)};
+    // "Exit" off: a quick run never ends the program, whatever the last profile run left there;
+    // no age rule either: a quick run keeps nothing for its age.
     // A run from a half-written working section would clean what an earlier run set up.
     if (!writeGroup(app().services().store, schema::section::Temp, schema::kQuickRunKeys, values)) {
         message("Nastavení se nepodařilo uložit, čištění nebylo spuštěno.",

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/application.h"
 #include "ui/folder_choice.h"
-#include "ui/window.h"
+#include "ui/step_sizes.h"
+#include "window/application.h"
+#include "window/window.h"
 
 namespace smetko {
 
@@ -12,6 +13,7 @@ class frmNaS final : public ui::Window {
   public:
     explicit frmNaS(ui::Application& app);
 
+    void Form_Load() override;
     void cmdStart_Click();
 
     // Declared in focus order; the frame is declared before what it holds.
@@ -22,6 +24,7 @@ class frmNaS final : public ui::Window {
     ui::CheckBox ch3;
     ui::CheckBox ch4;
     ui::FolderChoice folder;  // ch5, txtDir, cmdDir
+    ui::StepSizes sizes;      // what each step would free, and all ticked ones together
     ui::Button cmdStart;
     ui::Button cmdHelp;
 };

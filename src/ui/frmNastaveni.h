@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/application.h"
-#include "ui/window.h"
+#include "window/application.h"
+#include "window/window.h"
 
 namespace smetko {
 

@@ -1,7 +1,7 @@
 #include "ui/frmSplash.h"
 
+#include "build_settings.h"
 #include "ui/HTMLHelp.h"
-#include "ui/build_settings.h"
 
 namespace smetko {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/application.h"
-#include "ui/window.h"
+#include "window/application.h"
+#include "window/window.h"
 
 namespace smetko {
 

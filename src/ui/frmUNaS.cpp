@@ -11,20 +11,48 @@
 namespace smetko {
 namespace {
 
+// Wider and taller than the first design: what each step would free stands at its right, the
+// age rules under the steps they belong to, and what the ticked steps free together under all.
+constexpr int kWidth = 5535;
+constexpr int kButtonTop = 5010;
+
 ui::Declaration button(const char* name, int left, std::string text, std::string toolTip = {},
                        bool bold = false) {
     return {.name = name,
-            .place = {left, 3930, 975, 375},
+            .place = {left, kButtonTop, 975, 375},
             .text = std::move(text),
             .toolTip = std::move(toolTip),
             .bold = bold};
 }
 
+// A row of an age rule, under its step: "Ponechat položky … za posledních [n] hodin".
+ui::Declaration ageText(ui::Frame& frame, const char* name, int top, std::string text) {
+    return {.name = name,
+            .parent = &frame,
+            .place = {480, top + 45, 2985, 225},
+            .text = std::move(text)};
+}
+ui::Declaration ageNumber(ui::Frame& frame, const char* name, int top, int most,
+                          std::string accessibleName) {
+    return {.name = name,
+            .parent = &frame,
+            .place = {3480, top, 780, 285},
+            .accessibleName = std::move(accessibleName),
+            .minimum = 0,
+            .maximum = static_cast<double>(most)};
+}
+ui::Declaration ageUnit(ui::Frame& frame, const char* name, int top, std::string text) {
+    return {.name = name,
+            .parent = &frame,
+            .place = {4320, top + 45, 1095, 225},
+            .text = std::move(text)};
+}
+
 }  // namespace
 
 frmUNaS::frmUNaS(ui::Application& app)
-    : Window(app, FormId::frmUNaS, "Nastavení čištění", 4095, 4410),
-      Frame1(*this, {.name = "Frame1", .place = {0, 0, 4095, 3135}, .text = "Nastavení"}),
+    : Window(app, FormId::frmUNaS, "Nastavení čištění", kWidth, 5430),
+      Frame1(*this, {.name = "Frame1", .place = {0, 0, kWidth, 4215}, .text = "Nastavení"}),
       Label1(
           *this,
           {.name = "Label1", .parent = &Frame1, .place = {120, 285, 735, 255}, .text = "Jméno:"}),
@@ -35,26 +63,45 @@ frmUNaS::frmUNaS(ui::Application& app)
                        .accessibleName = "Jméno",
                        .maxLength = schema::kProfileNameMaxLength}),
       ch1(*this, ui::setupCheckBox(Frame1, "ch1", 600, "Vymazat obsah složky Temp")),
-      ch2(*this, ui::setupCheckBox(Frame1, "ch2", 960, app.services().wording.recentDocumentsBox)),
-      ch3(*this, ui::setupCheckBox(Frame1, "ch3", 1320, app.services().wording.internetCacheBox)),
-      ch4(*this, ui::setupCheckBox(Frame1, "ch4", 1680, "Vysypat koše na discích")),
-      folder(*this, Frame1, 2040),
-      ch6(*this, ui::setupCheckBox(Frame1, "ch6", 2760, "Po skončení zavřít")),
-      Frame2(*this, {.name = "Frame2", .place = {0, 3180, 4095, 615}, .text = "Stav"}),
+      Label2(*this, ageText(Frame1, "Label2", 960, "Ponechat položky změněné za posledních")),
+      txtTempHod(*this, ageNumber(Frame1, "txtTempHod", 960, schema::kMostKeptHours,
+                                  "Ponechat v Temp položky změněné za posledních hodin")),
+      Label3(*this, ageUnit(Frame1, "Label3", 960, "hodin")),
+      ch2(*this, ui::setupCheckBox(Frame1, "ch2", 1320, app.services().wording.recentDocumentsBox)),
+      ch3(*this, ui::setupCheckBox(Frame1, "ch3", 1680, app.services().wording.internetCacheBox)),
+      ch4(*this, ui::setupCheckBox(Frame1, "ch4", 2040, "Vysypat koše na discích")),
+      Label4(*this, ageText(Frame1, "Label4", 2400, "Ponechat položky smazané za posledních")),
+      txtKosDni(*this, ageNumber(Frame1, "txtKosDni", 2400, schema::kMostKeptDays,
+                                 "Ponechat v koši položky smazané za posledních dní")),
+      Label5(*this, ageUnit(Frame1, "Label5", 2400, "dní")),
+      folder(*this, Frame1, 2760),
+      ch6(*this, ui::setupCheckBox(Frame1, "ch6", 3480, "Po skončení zavřít")),
+      sizes(*this, Frame1, {&ch1, &ch2, &ch3, &ch4, &folder.ch5}, folder, 3840),
+      Frame2(*this, {.name = "Frame2", .place = {0, 4260, kWidth, 615}, .text = "Stav"}),
       z1(*this, {.name = "z1",
                  .parent = &Frame2,
-                 .place = {480, 270, 1455, 255},
+                 .place = {1200, 270, 1455, 255},
                  .text = "Zapnuto",
                  .group = 1}),
       z0(*this, {.name = "z0",
                  .parent = &Frame2,
-                 .place = {2160, 270, 1455, 255},
+                 .place = {2880, 270, 1455, 255},
                  .text = "Vypnuto",
                  .group = 1}),
-      cmdStorno(*this, button("cmdStorno", 480, "Zpět", "Zpět na nastavení programu beze změn")),
-      cmdSave(*this, button("cmdSave", 1560, "Uložit", "Uložit toto čištění", true)),
-      cmdHelp(*this, button("cmdHelp", 2640, "Nápověda")) {
+      cmdStorno(*this, button("cmdStorno", 1200, "Zpět", "Zpět na nastavení programu beze změn")),
+      cmdSave(*this, button("cmdSave", 2280, "Uložit", "Uložit toto čištění", true)),
+      cmdHelp(*this, button("cmdHelp", 3360, "Nápověda")) {
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
+    // An age rule counts only while its step is ticked.
+    const auto follow = [](ui::CheckBox& step, std::initializer_list<ui::Control*> rule) {
+        step.onChange = [&step, rule = std::vector<ui::Control*>(rule), before = step.onChange] {
+            if (before) before();
+            for (ui::Control* control : rule)
+                control->setEnabled(step.value() == ui::CheckState::Ticked);
+        };
+    };
+    follow(ch1, {&Label2, &txtTempHod, &Label3});
+    follow(ch4, {&Label4, &txtKosDni, &Label5});
     setDialogButtons(&cmdSave, &cmdStorno);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };
     cmdSave.onClick = [this] { cmdSave_Click(); };
@@ -74,20 +121,29 @@ void frmUNaS::Form_Load() {
     const std::array keys{key::Temp, key::Dok, key::Int, key::Kos, key::Dir, key::Exit};
     for (std::size_t i = 0; i < boxes.size(); ++i)
         boxes[i]->setValue(encoding::readCheckState(read(keys[i])));
+    txtTempHod.setValue(encoding::readWholeNumber(read(key::TempHod), kMostKeptHours));
+    txtKosDni.setValue(encoding::readWholeNumber(read(key::KosDni), kMostKeptDays));
     // A profile never saved is offered switched on.
     const std::string on = read(key::Zap);
     (on.empty() || encoding::readFlag(on) ? z1 : z0).setValue(true);
     setCaption(caption() + (section_ == section::User1 ? " (1)" : " (2)"));
+    sizes.start();
 }
 
 void frmUNaS::cmdSave_Click() {
     if (!folder.confirmFolder(ui::FolderUse::Stored)) return;
     using encoding::writeCheckState;
-    const std::array values{writeCheckState(ch1.value()),   writeCheckState(ch2.value()),
-                            writeCheckState(ch3.value()),   writeCheckState(ch4.value()),
-                            writeCheckState(ch6.value()),   folder.dirValue(),
-                            folder.userFolderValue(),       txtJmeno.text(),
-                            encoding::writeFlag(z1.value())};
+    const std::array values{writeCheckState(ch1.value()),
+                            writeCheckState(ch2.value()),
+                            writeCheckState(ch3.value()),
+                            writeCheckState(ch4.value()),
+                            writeCheckState(ch6.value()),
+                            folder.dirValue(),
+                            folder.userFolderValue(),
+                            txtJmeno.text(),
+                            encoding::writeFlag(z1.value()),
+                            encoding::writeWholeNumber(txtKosDni.value()),
+                            encoding::writeWholeNumber(txtTempHod.value())};
     if (!writeGroup(app().services().store, section_, schema::kProfileSaveKeys, values)) {
         message(
             "Čištění se nepodařilo uložit. Zkontrolujte, zda lze zapisovat do nastavení, "
@@ -95,6 +151,7 @@ void frmUNaS::cmdSave_Click() {
             ui::MessageIcon::Warning);
         return;
     }
+    sizes.stop();
     leadTo(FormId::frmNastaveni);
 }
 

@@ -16,9 +16,10 @@ class ApplyProfileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::pair<const char*, const char*> profile[] = {
-            {"Temp", "1"}, {"Dok", "0"},         {"Int", "1"},
-            {"Kos", "0"},  {"Dir", "1"},         {"UserF", "/data/Staré/"},
-            {"Exit", "1"}, {"Jmeno", "Týdenní"}, {"Zap", "1"}};
+            {"Temp", "1"},    {"Dok", "0"},         {"Int", "1"},
+            {"Kos", "0"},     {"Dir", "1"},         {"UserF", "/data/Staré/"},
+            {"Exit", "1"},    {"Jmeno", "Týdenní"}, {"Zap", "1"},
+            {"KosDni", "30"}, {"TempHod", "24"}};
         for (const auto& [key, value] : profile) real->writeSetting("User2", key, value);
         real->writeSetting("Temp", "Exit", "old exit");
         real->writeSetting("Temp", "Jmeno", "untouched");
@@ -29,10 +30,12 @@ class ApplyProfileTest : public ::testing::Test {
     test::RecordingStore store{*real};
 };
 
-TEST_F(ApplyProfileTest, StartupFormCopiesSixKeysInOrderAndLeavesExit) {
+// The Part's six keys, then the age rules.
+TEST_F(ApplyProfileTest, StartupFormCopiesEightKeysInOrderAndLeavesExit) {
     EXPECT_TRUE(applyProfile(store, "User2", ProfileForm::Startup));
-    EXPECT_THAT(store.writes, ElementsAre("Temp/Dir=1", "Temp/Dok=0", "Temp/Int=1", "Temp/Kos=0",
-                                          "Temp/Temp=1", "Temp/UserF=/data/Staré/"));
+    EXPECT_THAT(store.writes,
+                ElementsAre("Temp/Dir=1", "Temp/Dok=0", "Temp/Int=1", "Temp/Kos=0", "Temp/Temp=1",
+                            "Temp/UserF=/data/Staré/", "Temp/KosDni=30", "Temp/TempHod=24"));
     EXPECT_EQ(real->readSetting("Temp", "Exit"), "old exit");
     EXPECT_EQ(real->readSetting("Temp", "Jmeno"), "untouched");
     EXPECT_EQ(real->readSetting("Temp", "Zap"), "");
@@ -41,17 +44,23 @@ TEST_F(ApplyProfileTest, StartupFormCopiesSixKeysInOrderAndLeavesExit) {
 TEST_F(ApplyProfileTest, MainWindowFormAlsoCopiesExit) {
     EXPECT_TRUE(applyProfile(store, "User2", ProfileForm::MainWindow));
     EXPECT_THAT(store.writes, ElementsAre("Temp/Dir=1", "Temp/Dok=0", "Temp/Int=1", "Temp/Kos=0",
-                                          "Temp/Temp=1", "Temp/UserF=/data/Staré/", "Temp/Exit=1"));
+                                          "Temp/Temp=1", "Temp/UserF=/data/Staré/", "Temp/Exit=1",
+                                          "Temp/KosDni=30", "Temp/TempHod=24"));
     EXPECT_EQ(real->readSetting("Temp", "Exit"), "1");
     EXPECT_EQ(real->readSetting("Temp", "Zap"), "");
 }
 
+// A profile never saved, or saved by an earlier version without the age rules: empty texts,
+// so that a run never keeps an age rule of a profile copied before.
 TEST_F(ApplyProfileTest, NeverSavedProfileWritesEmptyTexts) {
     real->writeSetting("Temp", "Temp", "1");
+    real->writeSetting("Temp", "KosDni", "30");
     EXPECT_TRUE(applyProfile(store, "User1", ProfileForm::MainWindow));
-    EXPECT_THAT(store.writes, ElementsAre("Temp/Dir=", "Temp/Dok=", "Temp/Int=", "Temp/Kos=",
-                                          "Temp/Temp=", "Temp/UserF=", "Temp/Exit="));
+    EXPECT_THAT(store.writes,
+                ElementsAre("Temp/Dir=", "Temp/Dok=", "Temp/Int=", "Temp/Kos=", "Temp/Temp=",
+                            "Temp/UserF=", "Temp/Exit=", "Temp/KosDni=", "Temp/TempHod="));
     EXPECT_EQ(real->readSetting("Temp", "Temp"), "");
+    EXPECT_EQ(real->readSetting("Temp", "KosDni"), "");
 }
 
 TEST_F(ApplyProfileTest, StopsAndReportsAtTheFirstFailedWrite) {

@@ -66,7 +66,7 @@ TEST_F(MainTest, ArgumentTextChoosesTheWindowAndProfile) {
         if (c.profileCopied) {
             EXPECT_THAT(forms.shown, ElementsAre(FormId::frmGoStart));
             EXPECT_EQ(real->readSetting("Temp", "Temp"), *c.profileCopied);
-            EXPECT_EQ(store.writes.size(), 6u);
+            EXPECT_EQ(store.writes.size(), 8u);  // the six keys and the age rules
         } else {
             EXPECT_THAT(forms.shown, ElementsAre(FormId::frmSplash));
             EXPECT_THAT(store.writes, IsEmpty());

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/forms.h"
+#include "window/forms.h"
 
 namespace smetko::test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/window.h"
+#include "window/window.h"
 
 namespace smetko::test {
 

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace smetko {
+class Shell;
+}
 
 namespace smetko::test {
 
@@ -34,6 +39,10 @@ class Sandbox {
     std::map<std::string, std::optional<std::string>>
         savedEnvironment_;  // TMP, TEMP (Windows) or the XDG variables (Linux)
 };
+
+// A shell of the system for work off the windows' thread (a preview) that reaches no trash
+// outside the sandbox: on Linux none of other mounts; under Wine the prefix's own.
+std::unique_ptr<Shell> sandboxShell(const Sandbox& sandbox);
 
 // The sandbox of the whole test command (Linux: the folder the test runner gives; Wine: the
 // Unix folder holding the prefix).

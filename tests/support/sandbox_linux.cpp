@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/linux/shell_linux.h"
 #include "support/sandbox.h"
 
 namespace smetko::test {
@@ -13,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                      "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+                                      "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR",
+                                      "TMPDIR"};
 
 [[noreturn]] void refuse(const std::string& what) {
     std::fprintf(stderr, "SANDBOX VIOLATION: %s\n", what.c_str());
@@ -56,6 +58,7 @@ Sandbox::Sandbox() {
         {"XDG_CONFIG_HOME", root_ + "/home/.config"},
         {"XDG_DATA_HOME", root_ + "/home/.local/share"},
         {"XDG_CACHE_HOME", root_ + "/home/.cache"},
+        {"XDG_STATE_HOME", root_ + "/home/.local/state"},
         {"XDG_RUNTIME_DIR", root_ + "/run"},
         {"TMPDIR", root_ + "/tmp"},
     };
@@ -93,6 +96,10 @@ void Sandbox::requireInside(const std::string& location) const {
 void requireInsideTestCommand(const std::string& location) {
     const std::string outer = fs::canonical(outerSandbox()).string();
     if (!isInside(location, outer)) refuse(location + " lies outside " + outer);
+}
+
+std::unique_ptr<Shell> sandboxShell(const Sandbox& sandbox) {
+    return std::make_unique<LinuxShell>(sandbox.path("no-mount-table"));
 }
 
 }  // namespace smetko::test

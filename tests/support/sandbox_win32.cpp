@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/win32/run_log_win32.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
 #include "support/sandbox.h"
 
@@ -67,6 +69,8 @@ Sandbox::Sandbox() {
         SetEnvironmentVariableW(win32::wide(name).c_str(), sandboxTemp.c_str());
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Smetko");
+    // The record of runs lies in the prefix's own folders: each test starts without one.
+    DeleteFileW(Win32RunLog::defaultPath().c_str());
 }
 
 Sandbox::~Sandbox() {
@@ -102,6 +106,10 @@ void requireInsideTestCommand(const std::string& location) {
     if (unixPath.empty() || !startsWithFolder(unixPath, outerSandbox())) {
         refuse(location + " is not inside the Wine sandbox " + outerSandbox());
     }
+}
+
+std::unique_ptr<Shell> sandboxShell(const Sandbox&) {
+    return std::make_unique<Win32Shell>();
 }
 
 }  // namespace smetko::test

@@ -19,6 +19,7 @@ class ScriptedProcess final : public ProcessServices {
     }
     std::string programFolder() override { return folder; }
     std::string todayDateText() override { return kToday; }
+    std::string nowText() override { return "2026-12-13 18:30"; }
 
     bool earlier = false;
     int frontRequests = 0;

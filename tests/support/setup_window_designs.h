@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/forms.h"
+#include "window/forms.h"
 
 namespace smetko::test {
 
@@ -24,8 +24,8 @@ inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
     static const std::vector<SetupWindowDesign> designs{
         {FormId::frmNaS,
          "Nastavení čištění",
-         4095,
-         2940,
+         5535,
+         3300,
          {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
          {"txtDir", "cmdDir"},
          {}},
@@ -38,11 +38,11 @@ inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
          {}},
         {FormId::frmUNaS,
          "Nastavení čištění (1)",
-         4095,
-         4410,
-         {"txtJmeno", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "ch6", "z1", "z0",
-          "cmdStorno", "cmdSave", "cmdHelp"},
-         {"txtDir", "cmdDir"},
+         5535,
+         5430,
+         {"txtJmeno", "ch1", "txtTempHod", "ch2", "ch3", "ch4", "txtKosDni", "ch5", "txtDir",
+          "cmdDir", "ch6", "z1", "z0", "cmdStorno", "cmdSave", "cmdHelp"},
+         {"txtTempHod", "txtKosDni", "txtDir", "cmdDir"},
          {"z0"}},
     };
     return designs;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/form_factory.h"
+#include "cleaning/preview.h"
 #include "platform/platform.h"
 #include "support/desktop_log.h"
 #include "support/logging_file_system.h"
@@ -14,9 +15,9 @@
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
 #include "support/tree.h"
-#include "ui/application.h"
 #include "ui/frmNastaveni.h"
-#include "ui/headless.h"
+#include "window/application.h"
+#include "window/headless.h"
 
 namespace smetko::test {
 
@@ -28,6 +29,10 @@ struct ProgramOn {
     explicit ProgramOn(Arguments&&... arguments) : toolkit(std::forward<Arguments>(arguments)...) {}
 
     Sandbox sandbox;
+    // Destroyed once the windows are: their measures end before the sandbox goes.
+    struct MeasuresEnd {
+        ~MeasuresEnd() { Preview::waitForAll(10'000); }
+    } measuresEnd;
     std::unique_ptr<SettingsStore> store = platform::openSettingsStore();
     // What the windows write, in order; it can also be told to fail.
     RecordingStore recording{*store};
@@ -35,9 +40,17 @@ struct ProgramOn {
     ShellLog shell;
     DesktopLog desktop;
     std::unique_ptr<Autostart> autostart = platform::createAutostart();
-    ui::Services services{recording, process, shell, desktop, *autostart, platform::wording(), [] {
-                              return platform::createFileSystem();
-                          }};
+    // The record of runs in the sandbox; the system log is left out of tests.
+    std::unique_ptr<RunLog> runLog = platform::createRunLog(false);
+    ui::Services services{recording,
+                          process,
+                          shell,
+                          desktop,
+                          *autostart,
+                          *runLog,
+                          platform::wording(),
+                          [] { return platform::createFileSystem(); },
+                          [this] { return sandboxShell(sandbox); }};
     ToolkitType toolkit;
     // Windows that stand in for the program's own, for tests of the window layer.
     ui::FormFactory extraForms;

@@ -241,9 +241,9 @@ TEST_F(SetupWindowsTest, QuickRunOpensAsDesignedEveryTime) {
     EXPECT_EQ(program.toolkit.quits, 1) << "the close box of the only window ends the program";
 }
 
-// The quick run writes "Exit" off: it never inherits "Po skončení zavřít" from the last profile
-// run from the main window, so the main window comes back after it.
-TEST_F(SetupWindowsTest, StartWritesSevenKeysInOrderExitOffThenRuns) {
+// The quick run writes "Exit" off and no age rule: it never inherits "Po skončení zavřít" or an age
+// rule from the last profile run from the main window, so the main window comes back after it.
+TEST_F(SetupWindowsTest, StartWritesItsKeysInOrderExitOffNoAgeRuleThenRuns) {
     put("Temp", "Exit", "1");  // left by a profile run from the main window
     frmNaS& quick = openQuickRun();
     for (ui::CheckBox* box : {&quick.ch1, &quick.ch2, &quick.ch3, &quick.ch4})
@@ -253,7 +253,7 @@ TEST_F(SetupWindowsTest, StartWritesSevenKeysInOrderExitOffThenRuns) {
     program.deliver([&] { quick.cmdStart.click(); });
     EXPECT_THAT(program.recording.writes,
                 ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0", "Temp/Kos=0", "Temp/Dir=0",
-                            "Temp/UserF=", "Temp/Exit=0"));
+                            "Temp/UserF=", "Temp/Exit=0", "Temp/KosDni=0", "Temp/TempHod=0"));
     EXPECT_EQ(openForm(), FormId::frmGo);
     EXPECT_THAT(program.desktop.calls, ElementsAre("help /opt/smetko/help/index.html"));
 }
@@ -287,7 +287,8 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
          {},
          {kCleared, kCleared, kCleared, kCleared, kCleared, kCleared},
          true,
-         {"Temp=0", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=1"}},
+         {"Temp=0", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=1",
+          "KosDni=0", "TempHod=0"}},
         {"User1",
          " (1)",
          {{"Jmeno", "Týdenní úklid"},
@@ -298,18 +299,22 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
           {"Kos", "0"},
           {"Dir", "1"},
           {"UserF", kept},
-          {"Exit", "1"}},
+          {"Exit", "1"},
+          {"KosDni", "30"},
+          {"TempHod", "024"}},
          {kCleared, kTicked, kTicked, kCleared, kTicked, kTicked},
          true,
          {"Temp=0", "Dok=1", "Int=1", "Kos=0", "Exit=1", "Dir=1", "UserF=" + kept,
-          "Jmeno=Týdenní úklid", "Zap=1"}},
-        // "Vypnuto"; "Dir" 1 with no folder is saved as 0.
+          "Jmeno=Týdenní úklid", "Zap=1", "KosDni=30", "TempHod=24"}},
+        // "Vypnuto"; "Dir" 1 with no folder is saved as 0; an age rule that is no number reads
+        // as none, one past its range as the most it may be.
         {"User2",
          " (2)",
-         {{"Dir", "1"}, {"Zap", "0"}, {"Temp", "1"}},
+         {{"Dir", "1"}, {"Zap", "0"}, {"Temp", "1"}, {"KosDni", "týden"}, {"TempHod", "99999"}},
          {kTicked, kCleared, kCleared, kCleared, kTicked, kCleared},
          false,
-         {"Temp=1", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=0"}},
+         {"Temp=1", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=0",
+          "KosDni=0", "TempHod=8760"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -321,6 +326,9 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
                                &editor.ch4, &editor.folder.ch5, &editor.ch6};
         for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i]->value(), c.boxes[i]);
         EXPECT_EQ(editor.folder.txtDir.enabled(), c.boxes[4] == kTicked);
+        // An age rule can be set only while its step is ticked.
+        EXPECT_EQ(editor.txtTempHod.enabled(), c.boxes[0] == kTicked);
+        EXPECT_EQ(editor.txtKosDni.enabled(), c.boxes[3] == kTicked);
         EXPECT_EQ(editor.z1.value(), c.on);
         EXPECT_EQ(editor.z0.value(), !c.on);
         program.recording.writes.clear();

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "build_settings.h"
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/unique_fd.h"
-#include "ui/build_settings.h"
 
 namespace smetko {
 namespace {

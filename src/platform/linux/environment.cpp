@@ -48,6 +48,11 @@ std::string cacheHome() {
     return path.empty() ? underHome(".cache") : path;
 }
 
+std::string stateHome() {
+    std::string path = absoluteVariable("XDG_STATE_HOME");
+    return path.empty() ? underHome(".local/state") : path;
+}
+
 std::string runtimeDir() {
     return absoluteVariable("XDG_RUNTIME_DIR");
 }

@@ -11,6 +11,7 @@ std::string home();
 std::string configHome();  // $XDG_CONFIG_HOME, else ~/.config
 std::string dataHome();    // $XDG_DATA_HOME, else ~/.local/share
 std::string cacheHome();   // $XDG_CACHE_HOME, else ~/.cache
+std::string stateHome();   // $XDG_STATE_HOME, else ~/.local/state
 std::string runtimeDir();  // $XDG_RUNTIME_DIR, else ""
 std::string tempDir();     // $TMPDIR, else /tmp
 

@@ -355,13 +355,14 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
 
 walk::Rules LinuxFileSystem::rules(bool force) {
     const bool measuring = action_ == Action::Measure;
+    if (keepSince_) age_.since = *keepSince_;
     return {.inUse = inUse_,
             .caller = caller_,
             .force = force,
             .action = action_,
             .tempDevice = tempDevice_,
             .tempInode = tempInode_,
-            .age = age_ ? &*age_ : nullptr,
+            .age = keepSince_ ? &age_ : nullptr,
             .count = {&tally_, true, leftInside_},
             // A measure counts hard links across the whole tree on one thread.
             .helper = measuring ? nullptr : &helper_,
@@ -530,7 +531,7 @@ bool LinuxFileSystem::isTemporary(std::string_view folderPath, const Facts& fact
 }
 
 void LinuxFileSystem::forgetParent() {
-    parent_ = {};
+    parent_ = OpenParent{};
 }
 
 std::optional<OpenFolder> LinuxFileSystem::hold(int folderFd) {
@@ -556,7 +557,7 @@ void forEachName(int folderFd, const std::function<void(const char* name)>& each
 }
 
 FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text, FolderOrigin origin) {
-    checked_ = {};
+    checked_ = Checked{};
     if (text.empty()) return {.refusal = FolderRefusal::Empty};
     if (text.front() != '/') return {.refusal = FolderRefusal::Relative};
     if (text.size() >= PATH_MAX) return {.refusal = FolderRefusal::TooLong};
@@ -578,7 +579,7 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text, FolderOri
     const std::string config = linux_env::configHome();
     if (!config.empty() && holds(resolved(config + "/Smetko")))
         return {.refusal = FolderRefusal::Settings};
-    checked_ = {folder, std::move(reached.fd)};
+    checked_ = Checked{folder, std::move(reached.fd)};
     return {.path = folder + "/"};
 }
 

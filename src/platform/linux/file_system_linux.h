@@ -76,11 +76,6 @@ class LinuxFileSystem final : public FileSystem {
     // Deletes everything in the held folder; true when it is empty afterwards.
     bool emptyAt(const walk::OpenFolder& folder, bool force);
 
-    // Items younger than the rule stay (nullopt: none), in the steps that follow.
-    void keepYoung(std::optional<walk::AgeRule> rule) { age_ = rule; }
-    // Raised from any thread, a walk in progress ends as soon as it can.
-    void stopWith(const std::atomic<bool>* stop) { stop_ = stop; }
-
   protected:
     void startStep() override;
 
@@ -101,9 +96,8 @@ class LinuxFileSystem final : public FileSystem {
     std::string tempFolder_;  // resolved at each step, "" when there is none
     dev_t tempDevice_ = 0;
     ino_t tempInode_ = 0;
-    std::optional<walk::AgeRule> age_;
+    walk::AgeRule age_;
     walk::LinkCount links_;
-    const std::atomic<bool>* stop_ = nullptr;
 
     // The folder the last check accepted, open.
     struct Checked {

@@ -1,6 +1,7 @@
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/process_linux.h"
+#include "platform/linux/run_log_linux.h"
 #include "platform/linux/shell_linux.h"
 #include "platform/platform.h"
 
@@ -26,6 +27,12 @@ std::unique_ptr<Shell> createShell() {
 
 std::unique_ptr<Autostart> createAutostart() {
     return std::make_unique<LinuxAutostart>();
+}
+
+std::unique_ptr<RunLog> createRunLog(bool systemLog) {
+    return std::make_unique<LinuxRunLog>(
+        LinuxRunLog::defaultPath(),
+        systemLog ? LinuxRunLog::SystemLog(LinuxRunLog::toSyslog) : LinuxRunLog::SystemLog());
 }
 
 const ui::Wording& wording() {

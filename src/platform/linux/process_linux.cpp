@@ -172,6 +172,14 @@ std::string LinuxProcess::todayDateText() {
            std::to_string(local.tm_year + 1900);
 }
 
+std::string LinuxProcess::nowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    return {text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local)};
+}
+
 bool LinuxProcess::isToday(std::string_view text) {
     if (text == todayDateText()) return true;
     // The user's short date form, as versions before 1.6 stored it.

@@ -30,6 +30,7 @@ class LinuxProcess final : public ProcessServices {
     std::string todayDateText() override;
     // Also today in the short form of the user's LC_TIME locale, which earlier versions stored.
     bool isToday(std::string_view text) override;
+    std::string nowText() override;
 
     // The first instance's socket, readable when another start asks for the window (-1 when
     // there is none), and the request itself: true when it came from this user.

@@ -19,13 +19,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
 #include <cmath>
 #include <map>
 
-#include "ui/layout_scale.h"
+#include "window/layout_scale.h"
 
 namespace smetko {
 namespace {
@@ -279,6 +280,17 @@ class QtHost final : public ui::WindowHost {
                 widget = edit;
                 break;
             }
+            case ui::ControlKind::NumberBox: {
+                auto& box = static_cast<ui::NumberBox&>(control);
+                auto* spin = new QSpinBox(parent);
+                spin->setRange(box.minimum(), box.maximum());
+                spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                QObject::connect(spin, &QSpinBox::valueChanged, [this, &box](int value) {
+                    deliver([&box, value] { box.setValue(value); });
+                });
+                widget = spin;
+                break;
+            }
             case ui::ControlKind::Frame:
                 widget = new QGroupBox(parent);
                 break;
@@ -434,6 +446,10 @@ class QtHost final : public ui::WindowHost {
                 if (edit->text() != text) edit->setText(text);
                 break;
             }
+            case ui::ControlKind::NumberBox:
+                static_cast<QSpinBox*>(widget)->setValue(
+                    static_cast<ui::NumberBox&>(control).value());
+                break;
             case ui::ControlKind::Frame:
                 static_cast<QGroupBox*>(widget)->setTitle(
                     qt(static_cast<ui::Frame&>(control).text()));
@@ -449,6 +465,7 @@ class QtHost final : public ui::WindowHost {
                 const auto& panels = static_cast<ui::StatusBar&>(control).panels();
                 for (std::size_t i = 0; i < panels.size(); ++i) {
                     if (!panels[i].showsDate) panels_[i]->setText(qt(panels[i].text));
+                    panels_[i]->setToolTip(qt(panels[i].toolTip));
                 }
                 break;
             }
@@ -543,6 +560,10 @@ void QtToolkit::speakCzech() {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtTexts);
     }
+}
+
+void QtToolkit::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
 }
 
 void QtToolkit::quit() {

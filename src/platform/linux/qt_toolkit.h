@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "ui/application.h"
-#include "ui/window.h"
+#include "window/application.h"
+#include "window/window.h"
 
 class QMessageBox;
 class QWidget;
@@ -24,6 +24,7 @@ class QtToolkit final : public ui::Toolkit {
     ui::Answer question(ui::Window* owner, const std::string& text,
                         const std::string& title) override;
     void quit() override;
+    void post(std::function<void()> task) override;
 
     // Screen pixels for twips at the screen's logical resolution: a place in the layout, scaled
     // by the font's layout scale (see ui::layoutScale), or a picture's size, which is not.

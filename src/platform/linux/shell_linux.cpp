@@ -7,9 +7,12 @@
 
 #include <QFileDialog>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -59,6 +62,7 @@ std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
 
 Tally LinuxShell::clearRecentDocuments() {
     fileSystem_.setAction(action_);
+    fileSystem_.setStop(stop_);
     fileSystem_.beginStep();
     const std::string data = linux_env::dataHome();
     if (data.empty()) return {};
@@ -146,22 +150,18 @@ std::vector<std::string> LinuxShell::trashFolders() const {
     return paths;
 }
 
-Tally LinuxShell::emptyRecycleBins(WindowHandle) {
-    fileSystem_.setAction(action_);
-    fileSystem_.beginStep();
-    for (const OpenTrash& trash : openTrashes()) emptyTrash(trash.fd.get());
-    return fileSystem_.tally();
-}
+namespace {
 
-// Everything happens relative to the trash's handle and to handles opened below it: a trash
-// whose parts are swapped for links or other folders meanwhile leads nowhere else. Each trashed
-// item goes before its record in info/, so that a record is never lost while its item stays;
-// then items without a record, records without an item, expunged/ and the size cache.
-void LinuxShell::emptyTrash(int trashFd) {
+// A trash's parts, each opened below its handle; nullopt when one that is there is no folder of
+// the user's own on the trash's file system (a link, a file, another owner's folder): the whole
+// trash is odd and stays as it is.
+struct TrashParts {
+    UniqueFd files, info, expunged;
+};
+
+std::optional<TrashParts> partsOf(int trashFd) {
     struct stat trash {};
-    if (fstat(trashFd, &trash) != 0) return;
-    // A part that is there but is no folder of the user's own on the trash's file system (a
-    // link, a file, another owner's folder): the whole trash is odd and stays as it is.
+    if (fstat(trashFd, &trash) != 0) return std::nullopt;
     bool odd = false;
     const auto part = [&](const char* name) {
         UniqueFd fd = openBelow(trashFd, name);
@@ -174,10 +174,141 @@ void LinuxShell::emptyTrash(int trashFd) {
         }
         return fd;
     };
-    const UniqueFd files = part("files");
-    const UniqueFd info = part("info");
-    const UniqueFd expunged = part("expunged");
-    if (odd) return;
+    TrashParts parts{part("files"), part("info"), part("expunged")};
+    if (odd) return std::nullopt;
+    return parts;
+}
+
+}  // namespace
+
+Tally LinuxShell::emptyRecycleBins(WindowHandle) {
+    fileSystem_.setAction(action_);
+    fileSystem_.setStop(stop_);
+    fileSystem_.beginStep();
+    young_ = 0;
+    for (const OpenTrash& trash : openTrashes()) {
+        if (keepSince_) {
+            emptyOldItems(trash.fd.get(), *keepSince_);
+        } else {
+            emptyTrash(trash.fd.get());
+        }
+    }
+    Tally tally = fileSystem_.tally();
+    tally.young += young_;
+    return tally;
+}
+
+namespace {
+
+// A record's text, read through the info/ folder's handle: never through a link, never more than
+// a record can hold; nullopt when there is no such regular file.
+std::optional<std::string> recordText(int infoFd, const char* record) {
+    const UniqueFd fd(
+        openat(infoFd, record, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat data {};
+    if (!fd || fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(data.st_size), 65536), '\0');
+    const ssize_t got = read(fd.get(), text.data(), text.size());
+    if (got < 0) return std::nullopt;
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+// The size cache without the lines of items that are gone ("size mtime name", the name
+// percent-encoded), written in the trash's handle.
+void keepSizesOfItemsLeft(int trashFd, int filesFd) {
+    const UniqueFd fd(openat(trashFd, "directorysizes",
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat data {};
+    if (!fd || fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode) || data.st_uid != geteuid())
+        return;
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(data.st_size), 1 << 20), '\0');
+    const ssize_t got = read(fd.get(), text.data(), text.size());
+    if (got < 0) return;
+    text.resize(static_cast<std::size_t>(got));
+    std::string kept;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        const std::size_t cut = line.find_last_of(' ');
+        if (cut == std::string_view::npos) continue;
+        std::string name;
+        for (std::size_t i = cut + 1; i < line.size(); ++i) {
+            if (line[i] == '%' && i + 2 < line.size() + 0 &&
+                std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+                name +=
+                    static_cast<char>(std::stoi(std::string(line.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                name += line[i];
+            }
+        }
+        struct stat item {};
+        if (trash_places::trashedItemOf(name + ".trashinfo") &&
+            fstatat(filesFd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0)
+            kept.append(line).push_back('\n');
+    }
+    if (kept.size() != text.size()) replaceFileAt(trashFd, "directorysizes", kept);
+}
+
+}  // namespace
+
+// The bins' age rule: an item goes, with its record, only when the record says it was trashed
+// before `since`; an item whose record is missing or unreadable, or dated later than now, is taken
+// as trashed now, and stays. Each item that stays counts once, as young.
+void LinuxShell::emptyOldItems(int trashFd, std::int64_t since) {
+    const auto parts = partsOf(trashFd);
+    if (!parts) return;
+    const UniqueFd& files = parts->files;
+    const UniqueFd& info = parts->info;
+    const UniqueFd& expunged = parts->expunged;
+    const auto filesHeld = files ? LinuxFileSystem::hold(files.get()) : std::nullopt;
+    const std::int64_t now = std::time(nullptr);
+    const auto old = [&](const char* record) {
+        const auto text = recordText(info.get(), record);
+        const auto when = text ? trash_places::deletionDateOf(*text) : std::nullopt;
+        return when && *when < since && *when <= now;
+    };
+    if (filesHeld) {
+        forEachName(files.get(), [&](const char* item) {
+            const std::string record = std::string(item) + ".trashinfo";
+            if (!info || !old(record.c_str())) {
+                ++young_;
+                return;
+            }
+            if (fileSystem_.removeAt(*filesHeld, item, true) && action_ == Action::Delete)
+                unlinkat(info.get(), record.c_str(), 0);
+        });
+    }
+    if (const auto expungedHeld = expunged ? LinuxFileSystem::hold(expunged.get()) : std::nullopt)
+        fileSystem_.emptyAt(*expungedHeld, true);
+    if (action_ == Action::Measure) return;
+    // Records without an item.
+    if (info) {
+        forEachName(info.get(), [&](const char* record) {
+            const auto item = trash_places::trashedItemOf(record);
+            struct stat data {};
+            if (item &&
+                (!files || (fstatat(files.get(), item->c_str(), &data, AT_SYMLINK_NOFOLLOW) != 0 &&
+                            errno == ENOENT)))
+                unlinkat(info.get(), record, 0);
+        });
+    }
+    if (files) keepSizesOfItemsLeft(trashFd, files.get());
+}
+
+// Everything happens relative to the trash's handle and to handles opened below it: a trash
+// whose parts are swapped for links or other folders meanwhile leads nowhere else. Each trashed
+// item goes before its record in info/, so that a record is never lost while its item stays;
+// then items without a record, records without an item, expunged/ and the size cache.
+void LinuxShell::emptyTrash(int trashFd) {
+    const auto parts = partsOf(trashFd);
+    if (!parts) return;
+    const UniqueFd& files = parts->files;
+    const UniqueFd& info = parts->info;
+    const UniqueFd& expunged = parts->expunged;
     const auto held = [](const UniqueFd& fd) {
         return fd ? LinuxFileSystem::hold(fd.get()) : std::nullopt;
     };

@@ -47,9 +47,11 @@ class LinuxShell final : public Shell {
     };
     std::vector<OpenTrash> openTrashes() const;
     void emptyTrash(int trashFd);
+    void emptyOldItems(int trashFd, std::int64_t since);
 
     std::string mountTable_;
     LinuxFileSystem fileSystem_;
+    std::uint64_t young_ = 0;  // items the age rule kept, in the bins of this call
 };
 
 }  // namespace smetko

@@ -1,5 +1,7 @@
 #include "platform/linux/trash_places.h"
 
+#include <ctime>
+
 #include <array>
 #include <sstream>
 
@@ -75,6 +77,53 @@ std::optional<std::string> trashedItemOf(std::string_view record) {
         item.find('\0') != std::string_view::npos)
         return std::nullopt;
     return std::string(item);
+}
+
+std::optional<std::int64_t> deletionDateOf(std::string_view recordText) {
+    bool inGroup = false;
+    while (!recordText.empty()) {
+        const std::size_t end = recordText.find_first_of("\r\n");
+        std::string_view line = recordText.substr(0, end);
+        recordText =
+            end == std::string_view::npos ? std::string_view() : recordText.substr(end + 1);
+        if (line.starts_with('[')) {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        if (!inGroup || !line.starts_with("DeletionDate=")) continue;
+        line.remove_prefix(13);
+        // YYYY-MM-DDThh:mm:ss, each part its digits exactly.
+        constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+        if (line.size() != kShape.size()) return std::nullopt;
+        for (std::size_t i = 0; i < kShape.size(); ++i) {
+            const bool digit = line[i] >= '0' && line[i] <= '9';
+            if (kShape[i] == 'd' ? !digit : line[i] != kShape[i]) return std::nullopt;
+        }
+        const auto part = [&line](std::size_t at, std::size_t length) {
+            int value = 0;
+            for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (line[i] - '0');
+            return value;
+        };
+        std::tm when{};
+        when.tm_year = part(0, 4) - 1900;
+        when.tm_mon = part(5, 2) - 1;
+        when.tm_mday = part(8, 2);
+        when.tm_hour = part(11, 2);
+        when.tm_min = part(14, 2);
+        when.tm_sec = part(17, 2);
+        when.tm_isdst = -1;
+        const int month = when.tm_mon;
+        const int day = when.tm_mday;
+        if (month < 0 || month > 11 || day < 1 || day > 31 || when.tm_hour > 23 ||
+            when.tm_min > 59 || when.tm_sec > 60)
+            return std::nullopt;
+        const std::time_t seconds = std::mktime(&when);
+        // mktime moves a day past the month's end into the next month: no real date.
+        if (seconds == static_cast<std::time_t>(-1) || when.tm_mon != month || when.tm_mday != day)
+            return std::nullopt;
+        return static_cast<std::int64_t>(seconds);
+    }
+    return std::nullopt;
 }
 
 }  // namespace smetko::trash_places

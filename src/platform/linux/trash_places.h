@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,10 @@ std::vector<std::string> trashableMounts(std::string_view table);
 // The name of the trashed item a record in info/ stands for ("x.odt.trashinfo" for "x.odt"), or
 // nullopt when the name is no record or would name no single item ("", ".", "..", or a "/").
 std::optional<std::string> trashedItemOf(std::string_view record);
+
+// When an item was trashed, from its record's text: the "DeletionDate" of its "[Trash Info]"
+// group ("2026-12-01T10:00:00", local time), in seconds since the epoch; nullopt when the record
+// has none that reads as a real date.
+std::optional<std::int64_t> deletionDateOf(std::string_view recordText);
 
 }  // namespace smetko::trash_places

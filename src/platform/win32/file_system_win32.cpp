@@ -235,8 +235,10 @@ struct Deleting {
     bool force;
     Action action;
     TallyCounter count;
+    const std::atomic<bool>* stop = nullptr;  // raised: nothing more is done
 
-    Deleting inside() const { return {force, action, count.inside()}; }
+    Deleting inside() const { return {force, action, count.inside(), stop}; }
+    bool stopped() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
     // An item the system would not delete: not counted when it vanished meanwhile.
     void refused(DWORD error) const {
         switch (error) {
@@ -368,6 +370,7 @@ bool removeTree(const OpenDir& parent, const Listed& item, const Deleting& how) 
 }
 
 bool removeItem(const OpenDir& folder, const Listed& item, const Deleting& how) {
+    if (how.stopped()) return false;
     return isRealFolder(item.attributes) ? removeTree(folder, item, how)
                                          : removeLeaf(folder, item, how);
 }
@@ -601,7 +604,7 @@ bool Win32FileSystem::DeleteFile(const std::string& path, bool force, Naming nam
 
 bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming naming,
                                      bool folders) {
-    const Deleting how{force, action_, {&tally_, true, leftInside_}};
+    const Deleting how{force, action_, {&tally_, true, leftInside_}, stop_};
     // A real folder matches DeleteFolder; everything else, links to folders included, DeleteFile.
     const auto wanted = [folders](DWORD attributes) { return isRealFolder(attributes) == folders; };
     // An item its folder's listing just handed out: through that folder's handle.

@@ -3,6 +3,7 @@
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/process_win32.h"
 #include "platform/win32/registry_settings_store.h"
+#include "platform/win32/run_log_win32.h"
 #include "platform/win32/shell_win32.h"
 
 namespace smetko::platform {
@@ -25,6 +26,10 @@ std::unique_ptr<Shell> createShell() {
 
 std::unique_ptr<Autostart> createAutostart() {
     return std::make_unique<Win32Autostart>();
+}
+
+std::unique_ptr<RunLog> createRunLog(bool) {
+    return std::make_unique<Win32RunLog>();
 }
 
 const ui::Wording& wording() {

@@ -2,6 +2,8 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <cstdio>
+
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
 
@@ -76,6 +78,15 @@ std::wstring Win32Process::folderOf(std::wstring_view programPath) {
     // A drive's root keeps its separator ("C:\"), as the system writes it.
     if (cut == 2 && programPath[1] == L':') return std::wstring(programPath.substr(0, 3));
     return std::wstring(programPath.substr(0, cut));
+}
+
+std::string Win32Process::nowText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute);
+    return text;
 }
 
 std::string Win32Process::todayDateText() {

@@ -21,6 +21,7 @@ class Win32Process final : public ProcessServices {
     std::string programFolder() override;
     // GetDateFormatEx with the user's short date form.
     std::string todayDateText() override;
+    std::string nowText() override;
 
     // The part of a command line after the program's name and the blanks that follow it.
     static std::wstring argumentsOf(std::wstring_view commandLine);

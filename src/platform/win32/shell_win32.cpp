@@ -35,7 +35,7 @@ std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, Spe
 
 Tally Win32Shell::clearRecentDocuments() {
     // The shell clears the list itself and says nothing of how it went.
-    SHAddToRecentDocs(SHARD_PATHW, nullptr);
+    if (action_ == Action::Delete) SHAddToRecentDocs(SHARD_PATHW, nullptr);
     return {};
 }
 
@@ -53,13 +53,20 @@ std::optional<SHQUERYRBINFO> binsContent() {
 
 Tally Win32Shell::emptyRecycleBins(WindowHandle owner) {
     // The shell empties the bins as a whole: what they held before, less what they hold after,
-    // is what went.
+    // is what went. What they hold is the shell's own count, which a measure gives as it is.
     const auto before = binsContent();
+    if (action_ == Action::Measure) {
+        if (!before) return {};
+        return {.removed = static_cast<std::uint64_t>(std::max(before->i64NumItems, 0LL)),
+                .bytes = static_cast<std::uint64_t>(std::max(before->i64Size, 0LL))};
+    }
     const HRESULT emptied =
         SHEmptyRecycleBinW(reinterpret_cast<HWND>(owner), nullptr, SHERB_NOCONFIRMATION);
     Tally tally;
     if (!before || before->i64NumItems <= 0) return tally;
-    const auto counted = [](long long value) { return static_cast<std::uint64_t>(std::max(value, 0LL)); };
+    const auto counted = [](long long value) {
+        return static_cast<std::uint64_t>(std::max(value, 0LL));
+    };
     const auto after = binsContent();
     if (!after) {  // the shell's own answer is all there is
         (SUCCEEDED(emptied) ? tally.removed : tally.failed) = counted(before->i64NumItems);

@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "platform/win32/resources.h"
 #include "platform/win32/utf.h"
-#include "ui/layout_scale.h"
+#include "window/layout_scale.h"
 
 namespace smetko {
 namespace {
 
 constexpr const wchar_t* kWindowClass = Win32Toolkit::kWindowClass;
 constexpr UINT_PTR kDateTimer = 0xD47E;
+// A task another thread posted (lParam: the std::function, heap-allocated), for the hidden owner.
+constexpr UINT kPostedTask = WM_APP + 1;
 constexpr UINT kFirstControlId = 1000;
 
 int screenDpi() {
@@ -117,8 +120,8 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 void registerClass() {
     static const bool registered = [] {
-        INITCOMMONCONTROLSEX controls{sizeof controls,
-                                      ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
+                                                           ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -303,6 +306,10 @@ class Win32Host final : public ui::WindowHost {
                 className = L"EDIT";
                 style |= WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
                 break;
+            case ui::ControlKind::NumberBox:
+                className = L"EDIT";
+                style |= WS_BORDER | ES_NUMBER | ES_RIGHT | WS_TABSTOP;
+                break;
             case ui::ControlKind::Label:
                 style |= SS_NOTIFY |
                          (d.centred        ? SS_CENTER
@@ -356,6 +363,19 @@ class Win32Host final : public ui::WindowHost {
         if (control.kind() == ui::ControlKind::Button && d.picture != ui::Picture::None) {
             SendMessageW(child, BM_SETIMAGE, IMAGE_BITMAP,
                          reinterpret_cast<LPARAM>(bitmapOf(d.picture)));
+        }
+        if (control.kind() == ui::ControlKind::NumberBox) {
+            // The arrows: an up-down control at the field's right, which keeps its number.
+            auto& box = static_cast<ui::NumberBox&>(control);
+            const HWND arrows =
+                CreateWindowExW(0, UPDOWN_CLASSW, nullptr,
+                                WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT |
+                                    UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                                0, 0, 0, 0, hwnd_, nullptr, instance(), nullptr);
+            SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(child), 0);
+            SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(box.minimum()),
+                         static_cast<LPARAM>(box.maximum()));
+            arrows_[child] = arrows;
         }
         if (control.kind() == ui::ControlKind::ProgressBar) {
             SendMessageW(child, PBM_SETRANGE32, static_cast<WPARAM>(d.minimum),
@@ -452,13 +472,19 @@ class Win32Host final : public ui::WindowHost {
                 break;
             case ui::ControlKind::TextBox:
                 if (code == EN_CHANGE && !applying_) {
-                    const HWND edit = static_cast<HWND>(control.native);
-                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1,
-                                      L'\0');
-                    text.resize(static_cast<std::size_t>(
-                        GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-                    deliver([&control, typed = win32::utf8(text)] {
+                    deliver([&control, typed = win32::utf8(wideText(control))] {
                         static_cast<ui::TextBox&>(control).type(typed);
+                    });
+                }
+                break;
+            case ui::ControlKind::NumberBox:
+                if (code == EN_CHANGE && !applying_) {
+                    // Digits only (ES_NUMBER); an empty field or one past the range is set back
+                    // to what the model keeps when it changes.
+                    const std::wstring digits = wideText(control);
+                    if (digits.empty() || digits.size() > 9) break;
+                    deliver([&control, value = std::stoi(digits)] {
+                        static_cast<ui::NumberBox&>(control).setValue(value);
                     });
                 }
                 break;
@@ -537,6 +563,10 @@ class Win32Host final : public ui::WindowHost {
             SendMessageW(
                 child, BM_SETCHECK,
                 static_cast<ui::OptionButton&>(control).value() ? BST_CHECKED : BST_UNCHECKED, 0);
+        } else if (control.kind() == ui::ControlKind::NumberBox) {
+            setText(child, std::to_string(static_cast<ui::NumberBox&>(control).value()));
+            if (const auto arrows = arrows_.find(child); arrows != arrows_.end())
+                EnableWindow(arrows->second, control.enabled());
         } else if (control.kind() == ui::ControlKind::ProgressBar) {
             SendMessageW(child, PBM_SETPOS,
                          static_cast<WPARAM>(static_cast<ui::ProgressBar&>(control).value() + 0.5),
@@ -548,9 +578,19 @@ class Win32Host final : public ui::WindowHost {
                     const std::wstring text = win32::wide(panels[i].text);
                     SendMessageW(child, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(text.c_str()));
                 }
+                const std::wstring tip = win32::wide(panels[i].toolTip);
+                SendMessageW(child, SB_SETTIPTEXTW, i, reinterpret_cast<LPARAM>(tip.c_str()));
             }
         }
         applying_ = false;
+    }
+
+    static std::wstring wideText(const ui::Control& control) {
+        const HWND child = static_cast<HWND>(control.native);
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+        return text;
     }
 
     static void setText(HWND child, const std::string& text) {
@@ -593,9 +633,16 @@ class Win32Host final : public ui::WindowHost {
     const ui::Control* lastFocusable_ = nullptr;
     std::vector<HBRUSH> brushes_;
     std::map<HWND, std::wstring> pictureNames_;  // what namedPicture answers for each picture
+    std::map<HWND, HWND> arrows_;                // a number box's up-down control
 };
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kPostedTask) {
+        const std::unique_ptr<std::function<void()>> task(
+            reinterpret_cast<std::function<void()>*>(lParam));
+        (*task)();
+        return 0;
+    }
     auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return host != nullptr ? host->onMessage(message, wParam, lParam)
                            : DefWindowProcW(hwnd, message, wParam, lParam);
@@ -605,6 +652,7 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 Win32Toolkit::Win32Toolkit(std::function<std::string()> today) : today_(std::move(today)) {
     registerClass();
+    hiddenOwner();  // made on this thread: what is posted to it runs here
 }
 
 Win32Toolkit::~Win32Toolkit() = default;
@@ -691,6 +739,12 @@ void Win32Toolkit::bringToFront(void* window) {
     const auto hwnd = static_cast<HWND>(window);
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     SetForegroundWindow(hwnd);
+}
+
+void Win32Toolkit::post(std::function<void()> task) {
+    auto* posted = new std::function<void()>(std::move(task));
+    if (!PostMessageW(hiddenOwner(), kPostedTask, 0, reinterpret_cast<LPARAM>(posted)))
+        delete posted;
 }
 
 void Win32Toolkit::quit() {

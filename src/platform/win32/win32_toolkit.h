@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "ui/application.h"
-#include "ui/window.h"
+#include "window/application.h"
+#include "window/window.h"
 
 namespace smetko {
 
@@ -24,6 +24,7 @@ class Win32Toolkit final : public ui::Toolkit {
     ui::Answer question(ui::Window* owner, const std::string& text,
                         const std::string& title) override;
     void quit() override;
+    void post(std::function<void()> task) override;
 
     // Runs the message loop until quit() (keyboard navigation between controls included).
     static int run();

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "build_settings.h"
 #include "platform/linux/shell_linux.h"
 #include "startup/startup_shortcut.h"
 #include "support/sandbox.h"
 #include "support/scripted_process.h"
-#include "ui/build_settings.h"
 
 namespace smetko {
 namespace {

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
@@ -327,8 +328,9 @@ TEST(QtHost, SetupWindowsShowTheirDesign) {
         std::vector<std::string> walked;
         QWidget* at = first;
         do {
+            // A number box's own field inside it is the box's, not a stop of its own.
             if ((at->focusPolicy() & Qt::TabFocus) && at->window() == window &&
-                !at->objectName().isEmpty())
+                !at->objectName().isEmpty() && !qobject_cast<QAbstractSpinBox*>(at->parentWidget()))
                 walked.push_back(at->objectName().toStdString());
             at = at->nextInFocusChain();
         } while (at != first && walked.size() < 40);

@@ -1,13 +1,19 @@
-#include "ui/application.h"
+#include "window/application.h"
 
 #include <algorithm>
 
 namespace smetko::ui {
 
 Application::Application(Services& services, Toolkit& toolkit, FormFactory factory)
-    : services_(services), toolkit_(toolkit), factory_(std::move(factory)) {}
+    : services_(services), toolkit_(toolkit), factory_(std::move(factory)) {
+    poster_->app_ = this;
+}
 
 Application::~Application() {
+    {
+        const std::lock_guard lock(poster_->mutex_);
+        poster_->app_ = nullptr;
+    }
     for (auto& window : closed_) window->host_.reset();
     for (auto& window : open_) window->host_.reset();
 }
@@ -47,6 +53,24 @@ void Application::settle() {
         quitRequested_ = true;
         toolkit_.quit();
     }
+}
+
+void Poster::post(std::function<void()> task) {
+    const std::lock_guard lock(mutex_);
+    if (app_ == nullptr) return;
+    // The task runs on the windows' thread, where the application is checked for again: it
+    // may be gone by then.
+    std::weak_ptr<Poster> self = app_->poster();
+    app_->toolkit().post([self, task = std::move(task)] {
+        const auto poster = self.lock();
+        if (!poster) return;
+        Application* app = nullptr;
+        {
+            const std::lock_guard lock(poster->mutex_);
+            app = poster->app_;
+        }
+        if (app != nullptr) app->deliver(task);
+    });
 }
 
 void Application::bringToFront() {

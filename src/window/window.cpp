@@ -1,6 +1,6 @@
-#include "ui/window.h"
+#include "window/window.h"
 
-#include "ui/application.h"
+#include "window/application.h"
 
 namespace smetko::ui {
 

@@ -1,11 +1,11 @@
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/sampler_window.h"
 #include "support/ui_fixture.h"
-#include "ui/layout_scale.h"
+#include "window/layout_scale.h"
 
 namespace smetko::ui {
 namespace {

@@ -2,17 +2,21 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/run_log.h"
 #include "platform/shell.h"
 #include "settings/settings_store.h"
-#include "ui/forms.h"
-#include "ui/window.h"
-#include "ui/wording.h"
+#include "window/forms.h"
+#include "window/window.h"
+#include "window/wording.h"
 
 namespace smetko::ui {
 
@@ -23,8 +27,23 @@ struct Services {
     Shell& shell;
     Desktop& desktop;
     Autostart& autostart;
+    RunLog& runLog;
     const Wording& wording;
     std::function<std::unique_ptr<FileSystem>()> createFileSystem;
+    // A shell of its own, for work off the windows' thread (a preview).
+    std::function<std::unique_ptr<Shell>()> createShell;
+};
+
+// Hands tasks from other threads to the windows' thread, for as long as the program's windows
+// live: once the application is gone, what is still handed over is dropped.
+class Poster {
+  public:
+    void post(std::function<void()> task);
+
+  private:
+    friend class Application;
+    std::mutex mutex_;
+    class Application* app_ = nullptr;
 };
 
 // Builds a window of the program by its name; nullptr for one that does not exist yet.
@@ -58,6 +77,13 @@ class Application final : public FormOpener {
 
     Services& services() const { return services_; }
     Toolkit& toolkit() const { return toolkit_; }
+    // For threads that report back to the windows (see Poster).
+    std::shared_ptr<Poster> poster() const { return poster_; }
+
+    // The name of the run the next run window carries out, as its record gives it ("Čištění 1",
+    // a profile's name, or the quick run's); the window takes it when it opens.
+    void nameNextRun(std::string name) override { nextRun_ = std::move(name); }
+    std::string takeRunName() { return std::exchange(nextRun_, std::string()); }
 
   private:
     Services& services_;
@@ -67,6 +93,8 @@ class Application final : public FormOpener {
     std::vector<std::unique_ptr<Window>> closed_;
     int depth_ = 0;
     bool quitRequested_ = false;
+    std::shared_ptr<Poster> poster_ = std::make_shared<Poster>();
+    std::string nextRun_;
 };
 
 }  // namespace smetko::ui

@@ -1,8 +1,8 @@
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <algorithm>
 
-#include "ui/window.h"
+#include "window/window.h"
 
 namespace smetko::ui {
 std::string cutToCharacters(std::string text, std::size_t limit) {
@@ -54,6 +54,7 @@ bool Control::focusable() const {
         case ControlKind::CheckBox:
         case ControlKind::OptionButton:
         case ControlKind::TextBox:
+        case ControlKind::NumberBox:
             return true;
         default:
             return false;
@@ -124,6 +125,14 @@ void TextBox::setText(std::string text) {
     if (onChange) onChange();
 }
 
+void NumberBox::setValue(int value) {
+    value = std::clamp(value, minimum(), maximum());
+    if (value_ == value) return;
+    value_ = value;
+    changed();
+    if (onChange) onChange();
+}
+
 void Label::click() {
     if (enabled() && onClick) onClick();
 }
@@ -149,6 +158,12 @@ StatusBar::StatusBar(Window& window, Declaration declaration, std::vector<Status
 void StatusBar::setPanelText(std::size_t index, std::string text) {
     if (index >= panels_.size() || panels_[index].showsDate || panels_[index].text == text) return;
     panels_[index].text = std::move(text);
+    changed();
+}
+
+void StatusBar::setPanelToolTip(std::size_t index, std::string toolTip) {
+    if (index >= panels_.size() || panels_[index].toolTip == toolTip) return;
+    panels_[index].toolTip = std::move(toolTip);
     changed();
 }
 

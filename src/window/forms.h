@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace smetko {
 
 // The program's windows, by the names they carry throughout.
@@ -26,6 +28,8 @@ class FormOpener {
   public:
     virtual ~FormOpener() = default;
     virtual void show(FormId form) = 0;
+    // The name the record of runs gives the run the next run window carries out.
+    virtual void nameNextRun(std::string name) { static_cast<void>(name); }
 };
 
 }  // namespace smetko

@@ -1,4 +1,4 @@
-#include "ui/wording.h"
+#include "window/wording.h"
 
 namespace smetko::ui {
 
@@ -60,6 +60,9 @@ const Wording& linuxWording() {
             "\n"
             "  /u1, /u2    spustí uložené čištění 1 nebo 2 bez dalších oken a skončí;\n"
             "              takto Smetko spouští položka automatického spuštění\n"
+            "  --dry-run [/u1 | /u2]\n"
+            "              vypíše, co by čištění odstranilo (rychlé, nebo uložené 1 či 2),\n"
+            "              a nic nesmaže\n"
             "  --help      vypíše tento návod\n"
             "  --version   vypíše verzi programu\n"
             "\n"

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ui/window.h"
+#include "window/window.h"
 
 namespace smetko::ui {
 
@@ -45,11 +47,29 @@ class HeadlessToolkit final : public Toolkit {
         return answer;
     }
     void quit() override { ++quits; }
+    void post(std::function<void()> task) override {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(task));
+    }
+    // Runs what other threads posted so far, on the calling thread; how many tasks ran.
+    std::size_t runPosted() {
+        std::vector<std::function<void()>> tasks;
+        {
+            const std::lock_guard lock(postedMutex_);
+            tasks.swap(posted_);
+        }
+        for (const auto& task : tasks) task();
+        return tasks.size();
+    }
 
     std::vector<std::string> messages;
     std::vector<Answer> answers;         // given to the questions in turn; Cancel when none is left
     std::function<void()> onMessageBox;  // runs while the box is "open"
     int quits = 0;
+
+  private:
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace smetko::ui

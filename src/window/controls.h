@@ -42,6 +42,7 @@ enum class ControlKind {
     CheckBox,
     OptionButton,
     TextBox,
+    NumberBox,
     Frame,
     Label,
     Line,
@@ -70,7 +71,7 @@ struct Declaration {
     Picture picture = Picture::None;
     std::size_t maxLength = 0;          // text boxes: characters the user can type, 0 = no limit
     int interval = 0;                   // timers, milliseconds
-    double minimum = 0, maximum = 100;  // progress bars
+    double minimum = 0, maximum = 100;  // progress bars, number boxes
     int group = 0;                      // option buttons: one group per number within a window
 };
 
@@ -179,6 +180,23 @@ class TextBox final : public TextControl {
     std::function<void()> onChange;
 };
 
+// A whole number in a range, typed or set with the arrows beside it.
+class NumberBox final : public Control {
+  public:
+    NumberBox(Window& window, Declaration declaration)
+        : Control(window, ControlKind::NumberBox, std::move(declaration)),
+          value_(static_cast<int>(declared().minimum)) {}
+    int value() const { return value_; }
+    int minimum() const { return static_cast<int>(declared().minimum); }
+    int maximum() const { return static_cast<int>(declared().maximum); }
+    // Kept within the range; runs onChange whenever the value really changes, whoever changes it.
+    void setValue(int value);
+    std::function<void()> onChange;
+
+  private:
+    int value_;
+};
+
 class Frame final : public TextControl {
   public:
     Frame(Window& window, Declaration declaration)
@@ -233,6 +251,7 @@ class StatusBar final : public Control {
     StatusBar(Window& window, Declaration declaration, std::vector<StatusPanel> panels);
     const std::vector<StatusPanel>& panels() const { return panels_; }
     void setPanelText(std::size_t index, std::string text);
+    void setPanelToolTip(std::size_t index, std::string toolTip);
 
   private:
     std::vector<StatusPanel> panels_;

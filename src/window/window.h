@@ -1,12 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/shell.h"
-#include "ui/controls.h"
-#include "ui/forms.h"
+#include "window/controls.h"
+#include "window/forms.h"
 
 namespace smetko::ui {
 
@@ -56,6 +57,8 @@ class Toolkit {
     virtual Answer question(Window* owner, const std::string& text, const std::string& title) = 0;
     // Ends the event loop once the event being handled is done.
     virtual void quit() = 0;
+    // From any thread: runs the task on the windows' thread soon after, as an event of its own.
+    virtual void post(std::function<void()> task) = 0;
 };
 
 // A window of the program: owns its controls (declared as members, in focus order) and handles

@@ -1,0 +1,79 @@
+#include "cleaning/dry_run.h"
+
+#include <array>
+
+#include "cleaning/cleaning_steps.h"
+#include "settings/encodings.h"
+#include "settings/schema.h"
+
+namespace smetko {
+namespace {
+
+std::string padded(std::string text, std::size_t width) {
+    // Characters, not bytes, for the Czech letters of the steps' names.
+    std::size_t characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (characters < width) text.append(width - characters, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem, Shell& shell,
+                   const ui::Wording& wording, std::optional<std::string_view> profile) {
+    using namespace schema;
+    std::array<bool, 5> on{true, true, true, true, false};
+    std::string folder;
+    std::string title = "rychlé čištění";
+    if (profile) {
+        const auto read = [&](std::string_view key) { return store.readSetting(*profile, key); };
+        on = {encoding::readFlag(read(key::Temp)), encoding::readFlag(read(key::Dok)),
+              encoding::readFlag(read(key::Int)), encoding::readFlag(read(key::Kos)),
+              encoding::readFlag(read(key::Dir)) && !read(key::UserF).empty()};
+        folder = read(key::UserF);
+        title = ui::profileCaption(read(key::Jmeno), *profile == section::User1 ? 1 : 2);
+    }
+    CleaningSteps steps(shell);
+    steps.setAction(Action::Measure);
+    steps.takeFileSystem(std::move(fileSystem));
+    std::string text = "Náhled – " + title + " (nic se nesmaže):\n";
+    Tally total;
+    constexpr std::size_t kColumn = 31;
+    for (std::size_t index = 0; index < on.size(); ++index) {
+        text += padded(wording.stepNames[index] + ":", kColumn);
+        if (!on[index]) {
+            text += "vypnuto\n";
+            continue;
+        }
+        StepResult result;
+        switch (static_cast<Step>(index)) {
+            case Step::Temp:
+                result = steps.tempStep();
+                break;
+            case Step::Recent:
+                result = steps.recentStep();
+                break;
+            case Step::Internet:
+                result = steps.internetStep();
+                break;
+            case Step::Bins:
+                result = steps.binsStep();
+                break;
+            case Step::UserDir:
+                result = steps.userDirStep(folder);
+                break;
+        }
+        if (result.obstacle != Obstacle::None) {
+            text += "nic, " + obstacleOf(result) + "\n";
+            continue;
+        }
+        total += result.tally;
+        text += czechItems(result.tally.removed) + ", " +
+                czechSize(result.tally.bytes, wording.sizeUnitBase) + "\n";
+    }
+    text += padded("Celkem:", kColumn) + czechItems(total.removed) + ", " +
+            czechSize(total.bytes, wording.sizeUnitBase) + "\n";
+    return text;
+}
+
+}  // namespace smetko

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cleaning/run_report.h"
+#include "window/application.h"
+
+namespace smetko {
+
+// What the steps would remove and free now, counted off the windows' thread with a file-system
+// object and a shell of its own, through the very steps a run calls (see CleaningSteps): each
+// result reaches the window on its own thread, as it comes. A window never waits for it: stop()
+// and dropping the preview end the counting at once (the thread ends by itself as soon as it
+// notices, and whatever it still finds is dropped).
+class Preview {
+  public:
+    using Report = std::function<void(Step, const StepResult&)>;
+
+    // `report` runs on the windows' thread, for each step measured.
+    Preview(ui::Application& app, Report report);
+    ~Preview();
+    Preview(const Preview&) = delete;
+    Preview& operator=(const Preview&) = delete;
+
+    // Measures the steps given (all five by default), the chosen folder being `folder`. A step
+    // measured again makes its earlier measure stale: only the newest is reported.
+    void measure(std::string folder,
+                 std::vector<Step> steps = {Step::Temp, Step::Recent, Step::Internet, Step::Bins,
+                                            Step::UserDir});
+    // Every measure in progress ends; nothing more is reported.
+    void stop();
+
+    // Until every measuring thread of the program has ended, or the time is up (the program's
+    // end waits a little for them).
+    static void waitForAll(int milliseconds);
+
+  private:
+    struct Job;
+    ui::Application& app_;
+    Report report_;
+    std::vector<std::shared_ptr<Job>> jobs_;
+    std::array<unsigned, 5> newest_{};  // per step: the measure whose result counts
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false: reports are dropped
+};
+
+}  // namespace smetko

@@ -1,0 +1,94 @@
+#include "cleaning/run_record.h"
+
+#include <charconv>
+
+namespace smetko {
+namespace {
+
+// Tabs and line ends would break the line apart: a field holds neither.
+std::string field(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+std::optional<std::uint64_t> number(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string removedAndFreed(const RunRecord& record, const ui::Wording& wording) {
+    return "odstraněno " + czechItems(record.removed) + ", uvolněno " +
+           czechSize(record.bytes, wording.sizeUnitBase);
+}
+
+}  // namespace
+
+RunRecord recordOf(const RunReport& report, const ui::Wording& wording, std::string when,
+                   std::string name) {
+    RunRecord record{.when = std::move(when), .name = std::move(name)};
+    for (const StepResult& result : report) {
+        record.removed += result.tally.removed;
+        record.bytes += result.tally.bytes;
+    }
+    record.troubles = troubleLines(report, wording);
+    return record;
+}
+
+std::string lineOf(const RunRecord& record) {
+    std::string line = field(record.when) + '\t' + field(record.name) + '\t' +
+                       std::to_string(record.removed) + '\t' + std::to_string(record.bytes);
+    for (const std::string& trouble : record.troubles) line += '\t' + field(trouble);
+    return line;
+}
+
+std::optional<RunRecord> recordFrom(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find('\t', start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    if (fields.size() < 4 || fields[0].empty()) return std::nullopt;
+    const auto removed = number(fields[2]);
+    const auto bytes = number(fields[3]);
+    if (!removed || !bytes) return std::nullopt;
+    RunRecord record{.when = std::string(fields[0]),
+                     .name = std::string(fields[1]),
+                     .removed = *removed,
+                     .bytes = *bytes};
+    for (std::size_t i = 4; i < fields.size(); ++i) record.troubles.emplace_back(fields[i]);
+    return record;
+}
+
+std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (auto record = recordFrom(*line)) return record;
+    }
+    return std::nullopt;
+}
+
+std::string glanceOf(const RunRecord& record, const ui::Wording& wording) {
+    if (!record.troubles.empty()) return "s výjimkami";
+    return "uvolněno " + czechSize(record.bytes, wording.sizeUnitBase);
+}
+
+std::string describe(const RunRecord& record, const ui::Wording& wording) {
+    std::string text =
+        record.when + ", " + record.name + ": " + removedAndFreed(record, wording) + ".";
+    for (const std::string& trouble : record.troubles) text += "\n" + trouble;
+    return text;
+}
+
+std::string logMessage(const RunRecord& record, const ui::Wording& wording) {
+    std::string text = record.name + ": " + removedAndFreed(record, wording) + ".";
+    for (const std::string& trouble : record.troubles) text += " " + trouble;
+    return text;
+}
+
+}  // namespace smetko

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cleaning/run_report.h"
+#include "window/wording.h"
+
+namespace smetko {
+
+// One run as the record of runs keeps it (see RunLog): when, which cleaning, what it removed and
+// freed, and each step that could not do its work with its reason.
+struct RunRecord {
+    std::string when;  // "2026-12-13 18:30"
+    std::string name;  // the profile's caption, or the quick run's
+    std::uint64_t removed = 0;
+    std::uint64_t bytes = 0;
+    std::vector<std::string> troubles;
+
+    bool operator==(const RunRecord&) const = default;
+};
+
+// The quick run's name in the record.
+inline constexpr const char* kQuickRunName = "Rychlé čištění";
+
+RunRecord recordOf(const RunReport& report, const ui::Wording& wording, std::string when,
+                   std::string name);
+
+// The record's line: its fields apart by tabs, the troubles last, one field each. A line that
+// does not read as one (cut short by a crash, written by another program) gives nullopt.
+std::string lineOf(const RunRecord& record);
+std::optional<RunRecord> recordFrom(std::string_view line);
+
+// The newest record among the lines, oldest first; nullopt when none reads.
+std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines);
+
+// What the main window shows after the date: "uvolněno 56,7 MB", or "s výjimkami".
+std::string glanceOf(const RunRecord& record, const ui::Wording& wording);
+// The whole of it, on lines: when and which cleaning, what went, each trouble.
+std::string describe(const RunRecord& record, const ui::Wording& wording);
+// The same on one line, for the system log.
+std::string logMessage(const RunRecord& record, const ui::Wording& wording);
+
+}  // namespace smetko

@@ -1,0 +1,108 @@
+#include "ui/step_sizes.h"
+
+#include "window/application.h"
+#include "window/window.h"
+
+namespace smetko::ui {
+namespace {
+
+constexpr int kSizeWidth = 1320;
+constexpr const char* kCounting = "…";
+
+Declaration sizeLabel(Frame& frame, const char* name, const CheckBox& row) {
+    const int frameWidth = frame.declared().place.width;
+    return {.name = name,
+            .parent = &frame,
+            .place = {frameWidth - 120 - kSizeWidth, row.declared().place.top, kSizeWidth, 255},
+            .text = kCounting,
+            .rightAligned = true};
+}
+
+}  // namespace
+
+StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5>& steps,
+                     FolderChoice& folder, int totalTop)
+    : lblVel1(window, sizeLabel(frame, "lblVel1", *steps[0])),
+      lblVel2(window, sizeLabel(frame, "lblVel2", *steps[1])),
+      lblVel3(window, sizeLabel(frame, "lblVel3", *steps[2])),
+      lblVel4(window, sizeLabel(frame, "lblVel4", *steps[3])),
+      lblVel5(window, sizeLabel(frame, "lblVel5", *steps[4])),
+      lblCelkem(window, {.name = "lblCelkem",
+                         .parent = &frame,
+                         .place = {120, totalTop, frame.declared().place.width - 240, 255},
+                         .text = std::string("Uvolní se asi ") + kCounting,
+                         .bold = true,
+                         .rightAligned = true}),
+      tmrSlozka(window, {.name = "tmrSlozka", .enabled = false, .interval = 500}),
+      window_(window),
+      steps_(steps),
+      folder_(folder),
+      preview_(window.app(), [this](Step step, const StepResult& result) { show(step, result); }) {
+    // After what the window does on a change (the folder choice's enable rule).
+    for (CheckBox* box : steps_) {
+        box->onChange = [this, before = box->onChange] {
+            if (before) before();
+            showTotal();
+        };
+    }
+    folder_.txtDir.onChange = [this, before = folder_.txtDir.onChange] {
+        if (before) before();
+        tmrSlozka.setRunning(false);
+        counting(Step::UserDir);
+        tmrSlozka.setRunning(true);
+    };
+    tmrSlozka.onTimer = [this] {
+        tmrSlozka.setRunning(false);
+        preview_.measure(folder_.txtDir.text(), {Step::UserDir});
+    };
+}
+
+void StepSizes::start() {
+    for (const Step step : {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir})
+        counting(step);
+    preview_.measure(folder_.txtDir.text());
+}
+
+void StepSizes::stop() {
+    tmrSlozka.setRunning(false);
+    preview_.stop();
+}
+
+void StepSizes::counting(Step step) {
+    measured_[static_cast<std::size_t>(step)].reset();
+    Label& label = *labels()[static_cast<std::size_t>(step)];
+    label.setText(kCounting);
+    label.setToolTip("Počítá se, kolik by krok uvolnil…");
+    showTotal();
+}
+
+void StepSizes::show(Step step, const StepResult& result) {
+    measured_[static_cast<std::size_t>(step)] = result;
+    Label& label = *labels()[static_cast<std::size_t>(step)];
+    const unsigned base = window_.app().services().wording.sizeUnitBase;
+    if (result.obstacle != Obstacle::None) {
+        label.setText("—");
+        label.setToolTip("Krok nic neodstraní: " + obstacleOf(result) + ".");
+    } else {
+        label.setText(czechSize(result.tally.bytes, base));
+        label.setToolTip(czechItems(result.tally.removed) + ", " +
+                         czechSize(result.tally.bytes, base));
+    }
+    showTotal();
+}
+
+void StepSizes::showTotal() {
+    std::uint64_t bytes = 0;
+    for (std::size_t step = 0; step < steps_.size(); ++step) {
+        if (steps_[step]->value() != CheckState::Ticked) continue;
+        if (!measured_[step]) {
+            lblCelkem.setText(std::string("Uvolní se asi ") + kCounting);
+            return;
+        }
+        bytes += measured_[step]->tally.bytes;
+    }
+    lblCelkem.setText("Uvolní se asi " +
+                      czechSize(bytes, window_.app().services().wording.sizeUnitBase));
+}
+
+}  // namespace smetko::ui

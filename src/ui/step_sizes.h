@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "cleaning/preview.h"
+#include "ui/folder_choice.h"
+#include "window/controls.h"
+
+namespace smetko::ui {
+
+// Beside each step of a setup window, what it would free now, and under them what the ticked
+// steps would free together ("Uvolní se asi 1,2 GB"): measured off the window's thread when the
+// window opens, the chosen folder again whenever it changes (half a second after the last
+// change of the text). "…" while it counts; the window never waits for it.
+class StepSizes {
+  public:
+    // The labels at the right of the frame, on the rows of the five steps' boxes; the total on
+    // its own row under them.
+    StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5>& steps,
+              FolderChoice& folder, int totalTop);
+
+    // Measuring starts (the window's load); it stops before a run, and with the window.
+    void start();
+    void stop();
+
+    Label lblVel1, lblVel2, lblVel3, lblVel4, lblVel5;
+    Label lblCelkem;
+    Timer tmrSlozka;  // the chosen folder is measured again once its text rests
+
+    // What was measured of each step so far (nothing while it is being counted).
+    const std::optional<StepResult>& measured(Step step) const {
+        return measured_[static_cast<std::size_t>(step)];
+    }
+
+  private:
+    std::array<Label*, 5> labels() { return {&lblVel1, &lblVel2, &lblVel3, &lblVel4, &lblVel5}; }
+    void counting(Step step);
+    void show(Step step, const StepResult& result);
+    void showTotal();
+
+    Window& window_;
+    std::array<CheckBox*, 5> steps_;
+    FolderChoice& folder_;
+    std::array<std::optional<StepResult>, 5> measured_;
+    Preview preview_;
+};
+
+}  // namespace smetko::ui
