@@ -15,6 +15,7 @@ std::atomic<int> runningThreads{0};
 struct Preview::Job {
     std::atomic<bool> stop{false};
     std::string folder;
+    AgeRules ages;
     std::vector<std::pair<Step, unsigned>> steps;  // with the measure each belongs to
 };
 
@@ -32,9 +33,10 @@ void Preview::stop() {
     alive_ = std::make_shared<bool>(true);
 }
 
-void Preview::measure(std::string folder, std::vector<Step> steps) {
+void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages) {
     auto job = std::make_shared<Job>();
     job->folder = std::move(folder);
+    job->ages = ages;
     for (const Step step : steps)
         job->steps.emplace_back(step, ++newest_[static_cast<std::size_t>(step)]);
     // Jobs whose thread has ended are let go.
@@ -63,6 +65,7 @@ void Preview::measure(std::string folder, std::vector<Step> steps) {
             CleaningSteps steps(*shell);
             steps.setAction(Action::Measure);
             steps.setStop(&job->stop);
+            steps.setAgeRules(job->ages.tempHours, job->ages.binDays);
             steps.takeFileSystem(makeFileSystem ? makeFileSystem() : nullptr);
             for (const auto& [step, measure] : job->steps) {
                 if (job->stop) break;

@@ -12,6 +12,12 @@
 
 namespace smetko {
 
+// The age rules a measure counts with (see CleaningSteps::setAgeRules); 0: none.
+struct AgeRules {
+    int tempHours = 0;
+    int binDays = 0;
+};
+
 // What the steps would remove and free now, counted off the windows' thread with a file-system
 // object and a shell of its own, through the very steps a run calls (see CleaningSteps): each
 // result reaches the window on its own thread, as it comes. A window never waits for it: stop()
@@ -27,11 +33,13 @@ class Preview {
     Preview(const Preview&) = delete;
     Preview& operator=(const Preview&) = delete;
 
-    // Measures the steps given (all five by default), the chosen folder being `folder`. A step
+    // Measures the steps given, the chosen folder being `folder`, with the age rules given. A step
     // measured again makes its earlier measure stale: only the newest is reported.
-    void measure(std::string folder,
-                 std::vector<Step> steps = {Step::Temp, Step::Recent, Step::Internet, Step::Bins,
-                                            Step::UserDir});
+    void measure(std::string folder, std::vector<Step> steps, AgeRules ages = {});
+    void measureAll(std::string folder, AgeRules ages = {}) {
+        measure(std::move(folder),
+                {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir}, ages);
+    }
     // Every measure in progress ends; nothing more is reported.
     void stop();
 

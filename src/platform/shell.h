@@ -28,7 +28,7 @@ class Shell {
     virtual Tally clearRecentDocuments() = 0;
 
     // Empties the recycle bins of all drives without asking; what they held and gave back, and
-    // what stayed. Items deleted less than keepDays() days ago stay, when that is set.
+    // what stayed. With an age rule (keepDeletedSince) the young items stay.
     virtual Tally emptyRecycleBins(WindowHandle owner) = 0;
 
     // Deletes (as it does unless told otherwise), or only counts what clearing the list and

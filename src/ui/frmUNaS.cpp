@@ -102,6 +102,7 @@ frmUNaS::frmUNaS(ui::Application& app)
     };
     follow(ch1, {&Label2, &txtTempHod, &Label3});
     follow(ch4, {&Label4, &txtKosDni, &Label5});
+    sizes.followAgeRules(txtTempHod, txtKosDni);
     setDialogButtons(&cmdSave, &cmdStorno);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };
     cmdSave.onClick = [this] { cmdSave_Click(); };

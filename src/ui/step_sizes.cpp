@@ -1,5 +1,8 @@
 #include "ui/step_sizes.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "window/application.h"
 #include "window/window.h"
 
@@ -34,6 +37,7 @@ StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5
                          .bold = true,
                          .rightAligned = true}),
       tmrSlozka(window, {.name = "tmrSlozka", .enabled = false, .interval = 500}),
+      tmrVek(window, {.name = "tmrVek", .enabled = false, .interval = 500}),
       window_(window),
       steps_(steps),
       folder_(folder),
@@ -53,18 +57,46 @@ StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5
     };
     tmrSlozka.onTimer = [this] {
         tmrSlozka.setRunning(false);
-        preview_.measure(folder_.txtDir.text(), {Step::UserDir});
+        preview_.measure(folder_.txtDir.text(), {Step::UserDir}, ages());
     };
+    tmrVek.onTimer = [this] {
+        tmrVek.setRunning(false);
+        preview_.measure(folder_.txtDir.text(), std::exchange(ageChanged_, {}), ages());
+    };
+}
+
+void StepSizes::followAgeRules(NumberBox& tempHours, NumberBox& binDays) {
+    tempHours_ = &tempHours;
+    binDays_ = &binDays;
+    for (const auto& [box, step] : {std::pair{&tempHours, Step::Temp}, {&binDays, Step::Bins}}) {
+        box->onChange = [this, step, before = box->onChange] {
+            if (before) before();
+            tmrVek.setRunning(false);
+            if (std::find(ageChanged_.begin(), ageChanged_.end(), step) == ageChanged_.end())
+                ageChanged_.push_back(step);
+            counting(step);
+            tmrVek.setRunning(true);
+        };
+    }
+}
+
+AgeRules StepSizes::ages() const {
+    return {.tempHours = tempHours_ != nullptr ? tempHours_->value() : 0,
+            .binDays = binDays_ != nullptr ? binDays_->value() : 0};
 }
 
 void StepSizes::start() {
     for (const Step step : {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir})
         counting(step);
-    preview_.measure(folder_.txtDir.text());
+    tmrSlozka.setRunning(false);
+    tmrVek.setRunning(false);
+    ageChanged_.clear();
+    preview_.measureAll(folder_.txtDir.text(), ages());
 }
 
 void StepSizes::stop() {
     tmrSlozka.setRunning(false);
+    tmrVek.setRunning(false);
     preview_.stop();
 }
 

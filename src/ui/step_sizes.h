@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cleaning/preview.h"
 #include "ui/folder_choice.h"
@@ -21,6 +22,10 @@ class StepSizes {
     StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5>& steps,
               FolderChoice& folder, int totalTop);
 
+    // The profile editor's age rules: what they keep is not counted, and a step is measured again
+    // once its number rests (half a second after its last change).
+    void followAgeRules(NumberBox& tempHours, NumberBox& binDays);
+
     // Measuring starts (the window's load); it stops before a run, and with the window.
     void start();
     void stop();
@@ -28,6 +33,7 @@ class StepSizes {
     Label lblVel1, lblVel2, lblVel3, lblVel4, lblVel5;
     Label lblCelkem;
     Timer tmrSlozka;  // the chosen folder is measured again once its text rests
+    Timer tmrVek;     // so is a step once its age rule rests
 
     // What was measured of each step so far (nothing while it is being counted).
     const std::optional<StepResult>& measured(Step step) const {
@@ -39,11 +45,15 @@ class StepSizes {
     void counting(Step step);
     void show(Step step, const StepResult& result);
     void showTotal();
+    AgeRules ages() const;
 
     Window& window_;
     std::array<CheckBox*, 5> steps_;
     FolderChoice& folder_;
     std::array<std::optional<StepResult>, 5> measured_;
+    NumberBox* tempHours_ = nullptr;
+    NumberBox* binDays_ = nullptr;
+    std::vector<Step> ageChanged_;  // steps whose rule changed since they were last measured
     Preview preview_;
 };
 

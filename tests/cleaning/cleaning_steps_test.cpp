@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "platform/platform.h"
 #include "support/logging_file_system.h"
 #include "support/sandbox.h"
@@ -177,6 +179,61 @@ TEST_F(CleaningStepsTest, ReportCountsAPlantedTreeOfKnownSize) {
     for (const StepResult& result : steps.report) {
         EXPECT_TRUE(result.ran);
         EXPECT_FALSE(result.troubled());
+    }
+}
+
+// The temporary folder's age rule keeps what changed within its hours, however deep, and the
+// folders holding it; the rest goes, and a measure with the same rule counts what deleting then
+// removes. A file's change of status cannot be set back, so the clock runs a day ahead instead.
+TEST_F(CleaningStepsTest, TemporaryItemsChangedWithinTheRuleStay) {
+    store->writeSetting("Temp", "Temp", "1");
+    store->writeSetting("Temp", "TempHod", "2");
+    const std::int64_t now = std::time(nullptr);
+    steps.clock = [now] { return now + 86400; };  // the rule keeps what changed after now + 22 h
+    const auto at = [this](const char* relative) { return temp + relative; };
+    test::writeFile(at("sub/deeper/young.txt"));
+    test::writeFile(at("young.txt"));
+    test::writeFile(at("old/a.txt"));
+    for (const char* young : {"sub/deeper/young.txt", "young.txt"})
+        test::setModified(at(young), now + 86400 - 3600);
+    test::setModified(at("file.txt"), now + 86400 * 365);  // dated in the future
+    steps.setAction(Action::Measure);
+    steps.delTemp();
+    const Tally measured = resultOf(steps.report, Step::Temp).tally;
+    steps.setAction(Action::Delete);
+    steps.delTemp();
+    const Tally deleted = resultOf(steps.report, Step::Temp).tally;
+    EXPECT_EQ(test::listing(temp), "file.txt sub young.txt");
+    EXPECT_EQ(test::listing(at("sub")), "deeper");
+    EXPECT_EQ(test::listing(at("sub/deeper")), "young.txt");
+    EXPECT_EQ(deleted.young, 3u);
+    EXPECT_EQ(deleted.removed, measured.removed);
+    EXPECT_EQ(deleted.bytes, measured.bytes);
+    EXPECT_EQ(measured.young, deleted.young);
+    // Without hours nothing is young.
+    store->writeSetting("Temp", "TempHod", "0");
+    steps.delTemp();
+    EXPECT_EQ(test::listing(temp), "");
+}
+
+// The bins' rule counts whole days back from the clock; none, or one that is no number, keeps
+// nothing, and one beyond ten years is taken as ten years.
+TEST_F(CleaningStepsTest, BinsRuleCountsDaysBackFromTheClock) {
+    store->writeSetting("Temp", "Kos", "1");
+    steps.clock = [] { return std::int64_t{1'000'000'000}; };
+    const std::pair<const char*, std::optional<std::int64_t>> rules[] = {
+        {"7", 1'000'000'000 - 7 * 86400},
+        {"1", 1'000'000'000 - 86400},
+        {"0", std::nullopt},
+        {"", std::nullopt},
+        {"týden", std::nullopt},
+        {"-3", std::nullopt},
+        {"99999", 1'000'000'000 - 3650LL * 86400}};
+    for (const auto& [stored, since] : rules) {
+        SCOPED_TRACE(stored);
+        store->writeSetting("Temp", "KosDni", stored);
+        steps.delBins();
+        EXPECT_EQ(shell.binsKeptSince, since);
     }
 }
 

@@ -48,7 +48,13 @@ class LoggingFileSystem final : public FileSystem {
     std::optional<bool> deniedKept;
 
   protected:
-    void startStep() override { real_->beginStep(); }
+    // What the steps set on this object holds for the real one.
+    void startStep() override {
+        real_->setAction(action_);
+        real_->setStop(stop_);
+        real_->keepChangedSince(keepSince_);
+        real_->beginStep();
+    }
 
   private:
     std::unique_ptr<FileSystem> real_;
@@ -69,6 +75,7 @@ class ShellLog final : public Shell {
     }
     Tally emptyRecycleBins(WindowHandle owner) override {
         calls.push_back("empty bins " + std::to_string(owner));
+        binsKeptSince = keepSince_;
         return binsTally;
     }
     void updateRecycleBinIcon() override { calls.push_back("update bin icon"); }
@@ -84,6 +91,7 @@ class ShellLog final : public Shell {
     Shell* browseThrough = nullptr;  // a real shell whose folder dialog answers instead
     Tally recentTally;               // what the recent list and the bins say they did
     Tally binsTally;
+    std::optional<std::int64_t> binsKeptSince;  // the age rule the bins were last emptied with
     std::vector<std::string> calls;
 };
 

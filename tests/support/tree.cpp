@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,6 +77,12 @@ void makeFolder(const std::string& path) {
 bool exists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(native(path), error));
+}
+
+void setModified(const std::string& path, std::int64_t seconds) {
+    const auto when =
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+    fs::last_write_time(native(path), when);
 }
 
 std::string listing(const std::string& folder) {

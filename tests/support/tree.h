@@ -17,6 +17,8 @@ TreeSnapshot snapshot(const std::string& root);
 void writeFile(const std::string& path, const std::string& content = "x");
 void makeFolder(const std::string& path);
 bool exists(const std::string& path);  // without following a link
+// Sets a file's modification time (seconds since the epoch).
+void setModified(const std::string& path, std::int64_t seconds);
 
 // The names directly in a folder, sorted.
 std::string listing(const std::string& folder);

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <optional>
@@ -170,7 +171,13 @@ struct Listed {
     std::wstring name;
     DWORD attributes = 0;
     std::uint64_t size = 0;
+    std::int64_t newestChange = 0;  // seconds since the epoch: creation, writing or change
 };
+
+// A FILETIME's count (100 ns since 1601) as seconds since the epoch.
+std::int64_t epochSeconds(std::int64_t fileTime) {
+    return (fileTime - 116444736000000000LL) / 10000000LL;
+}
 
 // Goes through the entries of an open folder but "." and "..", from its handle; false when it
 // could not be listed (GetLastError says why).
@@ -188,6 +195,9 @@ bool forEachEntry(HANDLE folder, Each each) {
             if (item.name != L"." && item.name != L"..") {
                 item.attributes = entry->FileAttributes;
                 item.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+                item.newestChange = epochSeconds(
+                    std::max({entry->CreationTime.QuadPart, entry->LastWriteTime.QuadPart,
+                              entry->ChangeTime.QuadPart}));
                 each(item);
             }
             if (entry->NextEntryOffset == 0) break;
@@ -236,8 +246,9 @@ struct Deleting {
     Action action;
     TallyCounter count;
     const std::atomic<bool>* stop = nullptr;  // raised: nothing more is done
+    std::optional<std::int64_t> keepSince;    // the age rule: what changed since stays
 
-    Deleting inside() const { return {force, action, count.inside(), stop}; }
+    Deleting inside() const { return {force, action, count.inside(), stop, keepSince}; }
     bool stopped() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
     // An item the system would not delete: not counted when it vanished meanwhile.
     void refused(DWORD error) const {
@@ -324,6 +335,10 @@ constexpr ACCESS_MASK kToDelete = DELETE | FILE_WRITE_ATTRIBUTES;
 
 // One item that is not entered: a file, or a link of either kind (removed as itself).
 bool removeLeaf(const OpenDir& folder, const Listed& item, const Deleting& how) {
+    if (how.keepSince && item.newestChange >= *how.keepSince) {
+        how.count.left(&Tally::young);
+        return false;
+    }
     if ((item.attributes & FILE_ATTRIBUTE_READONLY) != 0 && !how.force) {
         how.count.left(&Tally::readOnly);
         return false;
@@ -387,7 +402,9 @@ std::optional<Listed> lookAt(const OpenDir& folder, const std::wstring& name) {
         return std::nullopt;
     }
     return Listed{name, basic.FileAttributes,
-                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
+                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                  epochSeconds(std::max({basic.CreationTime.QuadPart, basic.LastWriteTime.QuadPart,
+                                         basic.ChangeTime.QuadPart}))};
 }
 
 // An open folder of a path, for listing and for opening what is in it.
@@ -604,7 +621,7 @@ bool Win32FileSystem::DeleteFile(const std::string& path, bool force, Naming nam
 
 bool Win32FileSystem::deleteMatching(const std::string& path, bool force, Naming naming,
                                      bool folders) {
-    const Deleting how{force, action_, {&tally_, true, leftInside_}, stop_};
+    const Deleting how{force, action_, {&tally_, true, leftInside_}, stop_, keepSince_};
     // A real folder matches DeleteFolder; everything else, links to folders included, DeleteFile.
     const auto wanted = [folders](DWORD attributes) { return isRealFolder(attributes) == folders; };
     // An item its folder's listing just handed out: through that folder's handle.

@@ -15,6 +15,10 @@ class Win32Shell final : public Shell {
     std::optional<std::string> browseForFolder(WindowHandle owner,
                                                const std::string& title) override;
 
+  private:
+    Tally emptyOldItems(std::int64_t since);
+
+  public:
     // The text before the first NUL of a 260-character buffer; nullopt when there is none.
     static std::optional<std::wstring> textOfBuffer(const wchar_t* buffer, std::size_t size);
 };

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -303,6 +304,66 @@ TEST_F(LinuxShellTest, ItemThatCannotGoKeepsItsRecord) {
     LinuxShell(mountTable).emptyRecycleBins(0);
     EXPECT_EQ(listing(trash + "/files"), "busy.txt");
     EXPECT_EQ(listing(trash + "/info"), "busy.txt.trashinfo");
+}
+
+// The age rule goes by each record's date of deletion (local time, as desktops write it): an item
+// goes with its record and its line in the size cache only when it was trashed before the rule's
+// start; without a readable date, or dated later than now, it stays. A measure with the same rule
+// counts what then goes.
+TEST_F(LinuxShellTest, BinsRuleKeepsWhatWasTrashedWithinItsDays) {
+    const std::string trash = home + "/.local/share/Trash";
+    const std::int64_t now = std::time(nullptr);
+    const auto trashed = [&](const std::string& name, std::optional<std::int64_t> ago,
+                             const char* record = nullptr) {
+        writeFile(trash + "/files/" + name + "/inner.txt", "12345");
+        std::string text = "[Trash Info]\nPath=/x/" + name + "\n";
+        if (ago) {
+            const std::time_t when = static_cast<std::time_t>(now - *ago);
+            std::tm local{};
+            localtime_r(&when, &local);
+            char date[32];
+            std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+            text += std::string("DeletionDate=") + date + "\n";
+        }
+        writeFile(trash + "/info/" + name + ".trashinfo", record != nullptr ? record : text);
+    };
+    constexpr std::int64_t day = 86400, hour = 3600;
+    trashed("today", 0);
+    trashed("yesterday", day);
+    trashed("six days", 6 * day);
+    trashed("almost a week", 7 * day - hour);
+    trashed("just over a week", 7 * day + hour);
+    trashed("eight days", 8 * day);
+    trashed("long ago", 400 * day);
+    trashed("undated", std::nullopt);
+    trashed("damaged", std::nullopt, "[Trash Info]\nDeletionDate=včera\n");
+    trashed("future", -30 * day);
+    writeFile(trash + "/files/no record");
+    writeFile(trash + "/directorysizes", "4096 1700000000 eight%20days\n4096 1700000000 today\n");
+    writeMounts({});
+    LinuxShell shell(mountTable);
+    shell.keepDeletedSince(now - 7 * day);
+    shell.setAction(Action::Measure);
+    const Tally measured = shell.emptyRecycleBins(0);
+    shell.setAction(Action::Delete);
+    const Tally tally = shell.emptyRecycleBins(0);
+    const std::string kept =
+        "almost a week damaged future no record six days today undated yesterday";
+    EXPECT_EQ(listing(trash + "/files"), kept);
+    EXPECT_EQ(listing(trash + "/info"),
+              "almost a week.trashinfo damaged.trashinfo future.trashinfo six days.trashinfo "
+              "today.trashinfo undated.trashinfo yesterday.trashinfo");
+    EXPECT_EQ(contentOf(trash + "/directorysizes"), "4096 1700000000 today\n");
+    EXPECT_EQ(tally.young, 8u);
+    EXPECT_EQ(tally.removed, 3u * 2u);  // each folder with its file
+    EXPECT_EQ(measured, tally);
+    // Ten years keep everything; no rule keeps nothing.
+    shell.keepDeletedSince(now - 3650 * day);
+    EXPECT_EQ(shell.emptyRecycleBins(0).removed, 0u);
+    EXPECT_EQ(listing(trash + "/files"), kept);
+    shell.keepDeletedSince(std::nullopt);
+    shell.emptyRecycleBins(0);
+    EXPECT_TRUE(isEmptied(trash));
 }
 
 TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/win32/utf.h"
 #include "support/sandbox.h"
@@ -33,19 +34,25 @@ TEST(Win32Shell, FoldersLieInThePrefix) {
     test::requireInsideTestCommand(*startup);
 }
 
-// Wine keeps its recycle bin in $XDG_DATA_HOME/Trash, which the test command put in the sandbox.
-TEST(Win32Shell, EmptiesTheRecycleBin) {
+// Wine keeps its recycle bin in $XDG_DATA_HOME/Trash, which the test command put in the sandbox:
+// its path, or "" when not under Wine.
+std::string wineTrash() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    ASSERT_NE(data, nullptr);
     using Translate = WCHAR*(CDECL*)(const char*);
     const auto toDos = reinterpret_cast<Translate>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    if (toDos == nullptr) GTEST_SKIP() << "not under Wine";
+    if (toDos == nullptr || data == nullptr) return {};
     WCHAR* dos = toDos((std::string(data) + "/Trash").c_str());
-    ASSERT_NE(dos, nullptr);
+    if (dos == nullptr) return {};
     const std::string trash = win32::utf8(dos);
     HeapFree(GetProcessHeap(), 0, dos);
     test::requireInsideTestCommand(trash);
+    return trash;
+}
+
+TEST(Win32Shell, EmptiesTheRecycleBin) {
+    const std::string trash = wineTrash();
+    if (trash.empty()) GTEST_SKIP() << "not under Wine";
     test::writeFile(trash + "\\files\\smazaný.txt");
     test::writeFile(trash + "\\info\\smazaný.txt.trashinfo",
                     "[Trash Info]\nPath=/tmp/smazan%C3%BD.txt\nDeletionDate=2026-12-01T10:00:00\n");
@@ -56,6 +63,47 @@ TEST(Win32Shell, EmptiesTheRecycleBin) {
     shell.updateRecycleBinIcon();
     EXPECT_EQ(test::listing(trash + "\\files"), "");
     EXPECT_EQ(test::listing(trash + "\\info"), "");
+}
+
+// The age rule goes by the date of deletion the bin's shell folder tells: an old item goes for
+// good, one deleted within the rule's days, one without a readable date and one dated later than
+// now stay.
+TEST(Win32Shell, BinsRuleKeepsWhatWasDeletedWithinItsDays) {
+    const std::string trash = wineTrash();
+    if (trash.empty()) GTEST_SKIP() << "not under Wine";
+    const std::int64_t now = std::time(nullptr);
+    constexpr std::int64_t day = 86400, hour = 3600;
+    const auto deleted = [&](const std::string& name, std::optional<std::int64_t> ago) {
+        test::writeFile(trash + "\\files\\" + name, "12345");
+        std::string record = "[Trash Info]\nPath=/tmp/" + name + "\n";
+        if (ago) {
+            const std::time_t when = static_cast<std::time_t>(now - *ago);
+            char date[32];
+            std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", std::localtime(&when));
+            record += std::string("DeletionDate=") + date + "\n";
+        }
+        test::writeFile(trash + "\\info\\" + name + ".trashinfo", record);
+    };
+    deleted("today", 0);
+    deleted("six days", 6 * day);
+    deleted("almost a week", 7 * day - hour);
+    deleted("just over a week", 7 * day + hour);
+    deleted("long ago", 400 * day);
+    deleted("undated", std::nullopt);
+    deleted("future", -30 * day);
+    Win32Shell shell;
+    shell.keepDeletedSince(now - 7 * day);
+    shell.setAction(Action::Measure);
+    const Tally measured = shell.emptyRecycleBins(0);
+    EXPECT_EQ(measured.removed, 2u);
+    EXPECT_EQ(measured.young, 5u);
+    shell.setAction(Action::Delete);
+    const Tally tally = shell.emptyRecycleBins(0);
+    EXPECT_EQ(tally, (Tally{.removed = 2, .bytes = 10, .young = 5}));
+    EXPECT_EQ(test::listing(trash + "\\files"), "almost a week future six days today undated");
+    shell.keepDeletedSince(std::nullopt);
+    EXPECT_EQ(shell.emptyRecycleBins(0).removed, 5u);
+    EXPECT_EQ(test::listing(trash + "\\files"), "");
 }
 
 TEST(Win32Shell, ClearsTheRecentDocumentsList) {
