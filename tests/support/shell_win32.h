@@ -8,10 +8,12 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "platform/win32/utf.h"
+#include "support/sandbox.h"
 
 namespace smetko::test {
 
@@ -38,6 +40,22 @@ inline int runAndWait(const std::wstring& program, const std::wstring& arguments
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     return static_cast<int>(code);
+}
+
+// Wine keeps its recycle bin in $XDG_DATA_HOME/Trash, which the test command put in the sandbox:
+// its path, or "" when not under Wine.
+inline std::string wineTrash() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    using Translate = WCHAR*(CDECL*)(const char*);
+    const auto toDos = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos == nullptr || data == nullptr) return {};
+    WCHAR* dos = toDos((std::string(data) + "/Trash").c_str());
+    if (dos == nullptr) return {};
+    const std::string trash = win32::utf8(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    requireInsideTestCommand(trash);
+    return trash;
 }
 
 struct LinkData {

@@ -227,6 +227,9 @@ class LinuxFolder final : public Folder {
             }
             UniqueFd fd(openat(listing_.fd(), entry->d_name,
                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // An untyped entry that is no folder is a file, which Files() deals with.
+            if (!fd && entry->d_type == DT_UNKNOWN && (errno == ENOTDIR || errno == ELOOP))
+                continue;
             Facts facts;
             const bool gone = !fd && errno == ENOENT;
             if (!fd || !walk::factsOf(fd.get(), "", facts) || facts.mountRoot ||

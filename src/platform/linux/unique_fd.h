@@ -9,7 +9,8 @@ namespace smetko {
 // An open file descriptor, closed with its owner.
 class UniqueFd {
   public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { reset(); }
     UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
@@ -28,7 +29,7 @@ class UniqueFd {
     }
 
   private:
-    int fd_;
+    int fd_ = -1;
 };
 
 }  // namespace smetko

@@ -258,7 +258,8 @@ class Walker {
         Rules rules;        // for the items in it
         bool allGone = true;
         bool reopened = false;
-        std::vector<ino_t> stayed;  // decided, and staying: not decided again after a reopening
+        // Decided, and staying (all that a measure decided): not decided again after a reopening.
+        std::vector<ino_t> stayed;
         std::unique_ptr<Handed> handed;
         StatAhead::Each gathered;  // what becomes of the items whose facts are read ahead
     };
@@ -312,6 +313,10 @@ bool Walker::run(const OpenFolder& root, UniqueDir listing, const Rules& rules) 
             if (!isDotOrDotDot(item->d_name) &&
                 !(level.reopened && std::find(level.stayed.begin(), level.stayed.end(),
                                               item->d_ino) != level.stayed.end())) {
+                // A measure removes nothing: all it counted is listed again after a reopening.
+                // (The first level is never closed, and so never reopened.)
+                if (rules_.action == Action::Measure && levels_.size() > 1)
+                    level.stayed.push_back(item->d_ino);
                 entry(level, *item);
             }
             continue;

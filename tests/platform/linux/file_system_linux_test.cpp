@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -324,6 +325,10 @@ TEST_F(LinuxFileSystemTest, TreesDeeperThanTheHandlesGoInEveryWalk) {
     rlimit low = before;
     low.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    // A measure, which removes nothing, comes back up through folders it listed before.
+    fileSystem.setAction(Action::Measure);
+    const StepResult measured = emptyFolder(fileSystem, chosen);
+    fileSystem.setAction(Action::Delete);
     const StepResult emptied = emptyFolder(fileSystem, chosen);
     auto store = platform::openSettingsStore();
     for (const char* key : {"Int", "Kos"}) store->writeSetting("Temp", key, "1");
@@ -335,6 +340,7 @@ TEST_F(LinuxFileSystemTest, TreesDeeperThanTheHandlesGoInEveryWalk) {
     setrlimit(RLIMIT_NOFILE, &before);
     EXPECT_EQ(listing(chosen), "");
     EXPECT_EQ(emptied.tally.removed, kLevels + 2u);
+    EXPECT_EQ(measured.tally, emptied.tally);
     EXPECT_EQ(listing(cache), "");
     EXPECT_EQ(resultOf(steps.report, Step::Internet).tally.removed, kLevels + 2u);
     EXPECT_EQ(listing(trash + "/files"), "");
@@ -398,6 +404,74 @@ TEST_F(LinuxFileSystemTest, SweptFolderGoesThroughItsParentsHandleNotItsPath) {
     });
     EXPECT_EQ(listing(sandbox.path("outside")), "d");
     EXPECT_EQ(listing(sandbox.path("cache/g-moved")), "");
+}
+
+// What a measure counts is what deleting then removes and frees, step by step, on a tree that
+// holds what the rules keep: files in use, FIFO and socket, read-only and unreadable folders,
+// links out, another user's items in the temporary folder and a mount inside (as root), a
+// trash item.
+TEST_F(LinuxFileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
+    const HostileTree chosen(sandbox);
+    const std::string temp = *fileSystem.GetSpecialFolder(FileSystem::TemporaryFolder);
+    const std::string cache = sandbox.path("home/.cache");
+    writeFile(temp + "/mine/x", std::string(10'000, 'x'));
+    writeFile(temp + "/theirs/y");
+    writeFile(temp + "/mine/in use");
+    const int held = open((temp + "/mine/in use").c_str(), O_RDONLY | O_CLOEXEC);
+    writeFile(cache + "/thumbnails/a.png", std::string(3000, 'p'));
+    writeFile(cache + "/mnt/on-other-mount");
+    const std::string trash = sandbox.path("home/.local/share/Trash");
+    writeFile(trash + "/files/old.txt", std::string(5000, 'o'));
+    writeFile(trash + "/info/old.txt.trashinfo", "[Trash Info]\nPath=/x/old.txt\n");
+    bool mounted = false;
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown((temp + "/theirs").c_str(), 54321, 54321), 0);
+        const std::string mountPoint = cache + "/mnt";
+        mounted =
+            std::system(
+                ("mount --bind '" + mountPoint + "' '" + mountPoint + "' 2>/dev/null").c_str()) ==
+            0;
+    }
+    for (const std::string& place : {temp, cache, trash, chosen.target})
+        sandbox.requireInside(place);
+    writeFile(sandbox.path("mountinfo"), "");
+    LinuxShell shell(sandbox.path("mountinfo"));
+    CleaningSteps steps(shell);
+    steps.takeFileSystem(platform::createFileSystem());
+    std::array<StepResult, 5> measured;
+    const auto run = [&](Step step) {
+        switch (step) {
+            case Step::Temp:
+                return steps.tempStep();
+            case Step::Recent:
+                return steps.recentStep();
+            case Step::Internet:
+                return steps.internetStep();
+            case Step::Bins:
+                return steps.binsStep();
+            case Step::UserDir:
+                return steps.userDirStep(chosen.target);
+        }
+        return StepResult{};
+    };
+    const Step all[] = {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir};
+    steps.setAction(Action::Measure);
+    const auto before = test::snapshot(sandbox.root());
+    for (const Step step : all) resultOf(measured, step) = run(step);
+    EXPECT_EQ(test::snapshot(sandbox.root()), before) << "a measure changed the tree";
+    steps.setAction(Action::Delete);
+    for (const Step step : all) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const StepResult deleted = run(step);
+        EXPECT_EQ(resultOf(measured, step).tally, deleted.tally);
+        EXPECT_EQ(resultOf(measured, step).obstacle, deleted.obstacle);
+    }
+    EXPECT_GT(resultOf(measured, Step::UserDir).tally.inUse, 0u);
+    EXPECT_EQ(resultOf(measured, Step::Bins).tally.removed, 1u);
+    EXPECT_EQ(listing(cache), mounted ? "mnt" : "");
+    EXPECT_EQ(listing(chosen.target), chosen.expectedLeft());
+    if (mounted) std::system(("umount '" + cache + "/mnt'").c_str());
+    close(held);
 }
 
 TEST_F(LinuxFileSystemTest, AnotherMountIsNeverEntered) {

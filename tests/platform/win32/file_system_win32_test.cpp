@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <vector>
 
 #include <cstdlib>
 
 #include "cleaning/cleaning_steps.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
 #include "support/sandbox.h"
+#include "support/shell_win32.h"
 #include "support/tree.h"
 
 namespace smetko {
@@ -63,6 +67,69 @@ TEST_F(Win32FileSystemTest, FileInUseStays) {
     emptyFolder(fileSystem, sandbox.path("u"));
     CloseHandle(held);
     EXPECT_EQ(listing(sandbox.path("u")), "held.txt");
+}
+
+// What a measure counts is what deleting then removes and frees, step by step, on a tree that
+// holds what the rules keep: files in use, read-only and hidden items, a recycle-bin item.
+TEST_F(Win32FileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
+    const std::string trash = test::wineTrash();
+    if (trash.empty()) GTEST_SKIP() << "the bin is filled the way Wine keeps it";
+    Win32Shell shell;
+    CleaningSteps steps(shell);
+    steps.takeFileSystem(std::make_unique<Win32FileSystem>());
+    const std::string temp = steps.tempPath, chosen = sandbox.path("chosen");
+    const auto cache = shell.specialFolderPath(0, SpecialFolder::InternetCache);
+    ASSERT_TRUE(cache);
+    test::requireInsideTestCommand(*cache);
+    for (const std::string& place : {temp, chosen}) sandbox.requireInside(place);
+    std::vector<HANDLE> held;
+    for (const std::string& top : {temp, chosen, *cache}) {
+        writeFile(top + "\\plain.txt", std::string(1000, 'p'));
+        writeFile(top + "\\sub\\deeper\\x.bin", std::string(20'000, 'x'));
+        writeFile(top + "\\busy\\held.txt");
+        writeFile(top + "\\ro\\inner.txt");
+        SetFileAttributesW(win32::wide(top + "\\ro\\inner.txt").c_str(),
+                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        SetFileAttributesW(win32::wide(top + "\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
+        held.push_back(CreateFileW(win32::wide(top + "\\busy\\held.txt").c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+    }
+    writeFile(trash + "\\files\\old.txt", std::string(5000, 'o'));
+    writeFile(trash + "\\info\\old.txt.trashinfo", "[Trash Info]\nPath=/tmp/old.txt\n");
+    const auto run = [&](Step step) {
+        switch (step) {
+            case Step::Temp:
+                return steps.tempStep();
+            case Step::Recent:
+                return steps.recentStep();
+            case Step::Internet:
+                return steps.internetStep();
+            case Step::Bins:
+                return steps.binsStep();
+            case Step::UserDir:
+                return steps.userDirStep(chosen);
+        }
+        return StepResult{};
+    };
+    const Step all[] = {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir};
+    std::array<StepResult, 5> measured;
+    steps.setAction(Action::Measure);
+    const auto before = test::snapshot(sandbox.root());
+    for (const Step step : all) resultOf(measured, step) = run(step);
+    EXPECT_EQ(test::snapshot(sandbox.root()), before) << "a measure changed the tree";
+    steps.setAction(Action::Delete);
+    for (const Step step : all) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const StepResult deleted = run(step);
+        EXPECT_EQ(resultOf(measured, step).tally, deleted.tally);
+        EXPECT_EQ(resultOf(measured, step).obstacle, deleted.obstacle);
+    }
+    for (const HANDLE handle : held) CloseHandle(handle);
+    EXPECT_EQ(resultOf(measured, Step::UserDir).tally.removed, 6u);
+    EXPECT_EQ(listing(chosen), "busy");
+    EXPECT_EQ(listing(*cache), "busy");
+    EXPECT_EQ(test::listing(trash + "\\files"), "");
 }
 
 TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {

@@ -9,6 +9,7 @@
 
 #include "platform/win32/utf.h"
 #include "support/sandbox.h"
+#include "support/shell_win32.h"
 #include "support/tree.h"
 
 namespace smetko {
@@ -34,24 +35,8 @@ TEST(Win32Shell, FoldersLieInThePrefix) {
     test::requireInsideTestCommand(*startup);
 }
 
-// Wine keeps its recycle bin in $XDG_DATA_HOME/Trash, which the test command put in the sandbox:
-// its path, or "" when not under Wine.
-std::string wineTrash() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    using Translate = WCHAR*(CDECL*)(const char*);
-    const auto toDos = reinterpret_cast<Translate>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    if (toDos == nullptr || data == nullptr) return {};
-    WCHAR* dos = toDos((std::string(data) + "/Trash").c_str());
-    if (dos == nullptr) return {};
-    const std::string trash = win32::utf8(dos);
-    HeapFree(GetProcessHeap(), 0, dos);
-    test::requireInsideTestCommand(trash);
-    return trash;
-}
-
 TEST(Win32Shell, EmptiesTheRecycleBin) {
-    const std::string trash = wineTrash();
+    const std::string trash = test::wineTrash();
     if (trash.empty()) GTEST_SKIP() << "not under Wine";
     test::writeFile(trash + "\\files\\smazaný.txt");
     test::writeFile(trash + "\\info\\smazaný.txt.trashinfo",
@@ -69,7 +54,7 @@ TEST(Win32Shell, EmptiesTheRecycleBin) {
 // good, one deleted within the rule's days, one without a readable date and one dated later than
 // now stay.
 TEST(Win32Shell, BinsRuleKeepsWhatWasDeletedWithinItsDays) {
-    const std::string trash = wineTrash();
+    const std::string trash = test::wineTrash();
     if (trash.empty()) GTEST_SKIP() << "not under Wine";
     const std::int64_t now = std::time(nullptr);
     constexpr std::int64_t day = 86400, hour = 3600;
