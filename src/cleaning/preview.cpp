@@ -94,6 +94,10 @@ void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages
     }).detach();
 }
 
+int Preview::running() {
+    return runningThreads;
+}
+
 void Preview::waitForAll(int milliseconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

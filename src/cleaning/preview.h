@@ -46,6 +46,8 @@ class Preview {
     // Until every measuring thread of the program has ended, or the time is up (the program's
     // end waits a little for them).
     static void waitForAll(int milliseconds);
+    // How many measuring threads of the program are still running.
+    static int running();
 
   private:
     struct Job;

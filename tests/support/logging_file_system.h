@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -59,6 +62,47 @@ class LoggingFileSystem final : public FileSystem {
   private:
     std::unique_ptr<FileSystem> real_;
     mutable Tally shown_;
+};
+
+// The real file-system object behind a disk that never answers about a chosen folder: checking
+// one waits until the walk is told to stop (a slow disk, as a window's measure meets it).
+class StalledFileSystem final : public FileSystem {
+  public:
+    explicit StalledFileSystem(std::unique_ptr<FileSystem> real) : real_(std::move(real)) {}
+
+    std::optional<std::string> GetSpecialFolder(int which) override {
+        return real_->GetSpecialFolder(which);
+    }
+    std::unique_ptr<Folder> GetFolder(const std::string& path) override {
+        return real_->GetFolder(path);
+    }
+    bool DeleteFolder(const std::string& path, bool force, Naming naming) override {
+        return real_->DeleteFolder(path, force, naming);
+    }
+    bool DeleteFile(const std::string& path, bool force, Naming naming) override {
+        return real_->DeleteFile(path, force, naming);
+    }
+    FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override {
+        if (origin == FolderOrigin::User) {
+            ++stalled;
+            while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --stalled;
+        }
+        return real_->checkFolderToEmpty(text, origin);
+    }
+    const Tally& tally() const override { return real_->tally(); }
+
+    static inline std::atomic<int> stalled{0};  // walks waiting for the disk now
+
+  protected:
+    void startStep() override {
+        real_->setAction(action_);
+        real_->setStop(stop_);
+        real_->beginStep();
+    }
+
+  private:
+    std::unique_ptr<FileSystem> real_;
 };
 
 // A shell that only notes what it was asked, for the steps' own logic; the real shells have

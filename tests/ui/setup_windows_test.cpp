@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "support/system.h"
 #include "support/ui_fixture.h"
@@ -339,6 +340,37 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
         ASSERT_EQ(openForm(), FormId::frmNastaveni);
         program.deliver([&] { program.form<frmNastaveni>(FormId::frmNastaveni).closeBox(); });
     }
+}
+
+// Beside each step the editor shows what it would free with the age rules it shows: a changed
+// rule measures its step again once the number rests.
+TEST_F(SetupWindowsTest, EditorMeasuresWithTheAgeRulesItShows) {
+    const std::string temp =
+        *platform::createFileSystem()->GetSpecialFolder(FileSystem::TemporaryFolder);
+    program.sandbox.requireInside(temp);
+    test::writeFile(temp + "/new.bin", std::string(50'000, 'n'));
+    frmUNaS& editor = openEditor("User1");
+    ui::Label& size = editor.sizes.lblVel1;
+    const auto measured = [&] {
+        for (int wait = 0; wait < 2000 && size.text() == "…"; ++wait) {
+            program.toolkit.runPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return size.text();
+    };
+    const std::string withoutRule = measured();
+    const std::string nothing = czechSize(0, program.services.wording.sizeUnitBase);
+    EXPECT_NE(withoutRule, nothing);
+    // All in the temporary folder changed just now: two hours keep it all.
+    program.deliver([&] { editor.txtTempHod.setValue(2); });
+    EXPECT_EQ(size.text(), "…");
+    EXPECT_TRUE(editor.sizes.tmrVek.running());
+    program.deliver([&] { editor.sizes.tmrVek.tick(); });
+    EXPECT_EQ(measured(), nothing);
+    program.deliver([&] { editor.txtTempHod.setValue(0); });
+    program.deliver([&] { editor.sizes.tmrVek.tick(); });
+    EXPECT_EQ(measured(), withoutRule);
+    closeAll();
 }
 
 TEST_F(SetupWindowsTest, EditorNameIsLimitedToFifteenCharacters) {

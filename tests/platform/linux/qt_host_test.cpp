@@ -543,6 +543,31 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
 }
 
+// A window measuring a folder on a disk that does not answer still answers clicks and keys at
+// once, shows what it measured elsewhere, and closing it stops the measuring.
+TEST(QtHost, WindowAnswersWhileItMeasuresAndClosingStopsIt) {
+    QtProgram program;
+    program.plantChosenFolder();
+    program.services.createFileSystem = [] {
+        return std::make_unique<test::StalledFileSystem>(platform::createFileSystem());
+    };
+    program.app.open(FormId::frmNaS);
+    ASSERT_TRUE(QTest::qWaitFor([] { return test::StalledFileSystem::stalled == 1; }, 5000));
+    auto* temp = program.widget<QCheckBox>(FormId::frmNaS, "ch1");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.widget<QLabel>(FormId::frmNaS, "lblVel1")->text() != "…"; }, 5000));
+    const bool ticked = temp->isChecked();
+    QTest::mouseClick(temp, Qt::LeftButton);
+    EXPECT_NE(temp->isChecked(), ticked);
+    QTest::keyClick(temp, Qt::Key_Space);
+    EXPECT_EQ(temp->isChecked(), ticked);
+    EXPECT_EQ(program.widget<QLabel>(FormId::frmNaS, "lblVel5")->text(), "…");
+    EXPECT_EQ(test::StalledFileSystem::stalled, 1);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmNaS, "cmdZpet"), Qt::LeftButton);
+    ASSERT_NE(program.top(FormId::frmMain), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Preview::running() == 0; }, 2000));
+}
+
 TEST(QtHost, SplashLeadsToTheMainWindowAfterASecond) {
     QtProgram program;
     program.app.open(FormId::frmSplash);

@@ -571,6 +571,34 @@ TEST(Win32Host, RunWindowRunsAndTheTestAnswersTheMessage) {
     EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
 }
 
+// A window measuring a folder on a disk that does not answer still answers clicks and keys at
+// once, shows what it measured elsewhere, and closing it stops the measuring.
+TEST(Win32Host, WindowAnswersWhileItMeasuresAndClosingStopsIt) {
+    Win32Program program;
+    program.plantChosenFolder();
+    program.services.createFileSystem = [] {
+        return std::make_unique<test::StalledFileSystem>(platform::createFileSystem());
+    };
+    program.app.open(FormId::frmNaS);
+    auto* quick = program.find<frmNaS>(FormId::frmNaS);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(pumpUntil([] { return test::StalledFileSystem::stalled == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return textOf(nativeOf(quick->sizes.lblVel1)) != "…"; }));
+    const HWND temp = nativeOf(quick->ch1);
+    const LRESULT ticked = SendMessageW(temp, BM_GETCHECK, 0, 0);
+    SendMessageW(temp, BM_CLICK, 0, 0);
+    EXPECT_NE(SendMessageW(temp, BM_GETCHECK, 0, 0), ticked);
+    SetFocus(temp);
+    SendMessageW(temp, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(temp, WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ(SendMessageW(temp, BM_GETCHECK, 0, 0), ticked);
+    EXPECT_EQ(textOf(nativeOf(quick->sizes.lblVel5)), "…");
+    EXPECT_EQ(test::StalledFileSystem::stalled, 1);
+    SendMessageW(nativeOf(quick->cmdZpet), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return program.find<frmMain>(FormId::frmMain) != nullptr; }));
+    EXPECT_TRUE(pumpUntil([] { return Preview::running() == 0; }, 2000));
+}
+
 TEST(Win32Host, SplashLeadsToTheMainWindowAfterASecond) {
     Win32Program program;
     program.app.open(FormId::frmSplash);
