@@ -1,6 +1,7 @@
 #include "cleaning/dry_run.h"
 
 #include <array>
+#include <utility>
 
 #include "cleaning/cleaning_steps.h"
 #include "settings/encodings.h"
@@ -25,16 +26,20 @@ std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem,
     std::array<bool, 5> on{true, true, true, true, false};
     std::string folder;
     std::string title = "rychlé čištění";
+    std::pair<int, int> ages{0, 0};  // the quick run keeps nothing for its age
     if (profile) {
         const auto read = [&](std::string_view key) { return store.readSetting(*profile, key); };
         on = {encoding::readFlag(read(key::Temp)), encoding::readFlag(read(key::Dok)),
               encoding::readFlag(read(key::Int)), encoding::readFlag(read(key::Kos)),
-              encoding::readFlag(read(key::Dir)) && !read(key::UserF).empty()};
+              encoding::readFlag(read(key::Dir))};
         folder = read(key::UserF);
+        ages = {encoding::readWholeNumber(read(key::TempHod), kMostKeptHours),
+                encoding::readWholeNumber(read(key::KosDni), kMostKeptDays)};
         title = ui::profileCaption(read(key::Jmeno), *profile == section::User1 ? 1 : 2);
     }
     CleaningSteps steps(shell);
     steps.setAction(Action::Measure);
+    steps.setAgeRules(ages.first, ages.second);
     steps.takeFileSystem(std::move(fileSystem));
     std::string text = "Náhled – " + title + " (nic se nesmaže):\n";
     Tally total;

@@ -18,7 +18,8 @@ class RunLog {
     // warning priority when `warning`. False when the record could not be written.
     virtual bool append(const std::string& line, const std::string& message, bool warning) = 0;
 
-    // The lines kept, oldest first (a line cut short reads as it stands).
+    // The lines kept, oldest first. A last line without its end was cut short (the file was not
+    // written by this program, which replaces it whole) and is left out.
     virtual std::vector<std::string> lines() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cleaning/run_report.h"
 #include "platform/platform.h"
 #include "support/run_program.h"
 #include "support/sandbox.h"
@@ -45,6 +46,57 @@ TEST(EndToEnd, StartupRunCleansAndEndsByItself) {
     EXPECT_EQ(test::listing(chosen), "new.txt");
     EXPECT_EQ(store->readSetting("Temp", "UserF"), "untouched");
 }
+
+#ifndef _WIN32
+// A preview from the command line: a line per step and the total, with no window, nothing
+// deleted and nothing written; the profile's own steps, folder and age rules.
+TEST(EndToEnd, DryRunTellsWhatWouldGoAndTouchesNothing) {
+    test::Sandbox sandbox;
+    auto store = platform::openSettingsStore();
+    const std::string chosen = sandbox.path("vybraná složka");
+    test::writeFile(chosen + "/sub/a.txt", std::string(10'000, 'a'));
+    test::writeFile(chosen + "/b.txt", std::string(3'000, 'b'));
+    test::writeFile(sandbox.path("tmp/new.txt"), std::string(5'000, 't'));
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"Jmeno", "Týdenní"},
+                                                          {"Temp", "1"},
+                                                          {"TempHod", "24"},
+                                                          {"Dok", "0"},
+                                                          {"Int", "0"},
+                                                          {"Kos", "0"},
+                                                          {"Dir", "1"},
+                                                          {"UserF", chosen}}) {
+        store->writeSetting("User1", key, value);
+    }
+    store->writeSetting("User2", "Dir", "1");  // with no folder
+    const auto before = test::snapshot(sandbox.root());
+    int exitCode = 0;
+    const std::string profile = test::programOutput("--dry-run /u1", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const std::string freed = czechSize(test::spaceBelow(chosen).bytes, 1000);
+    EXPECT_EQ(profile,
+              "Náhled – Týdenní (nic se nesmaže):\n"
+              "Dočasné soubory:               0 položek, 0\u00a0B\n"
+              "Nedávné soubory:               vypnuto\n"
+              "Mezipaměť programů:            vypnuto\n"
+              "Koš:                           vypnuto\n"
+              "Vybraná složka:                3 položky, " +
+                  freed +
+                  "\n"
+                  "Celkem:                        3 položky, " +
+                  freed + "\n");
+    const std::string second = test::programOutput("--dry-run /U2", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(second.find("Vybraná složka:                nic, "), std::string::npos) << second;
+    const std::string quick = test::programOutput("--dry-run", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(quick.find("Náhled – rychlé čištění"), std::string::npos) << quick;
+    EXPECT_NE(quick.find("Vybraná složka:                vypnuto"), std::string::npos) << quick;
+    EXPECT_EQ(test::snapshot(sandbox.root()), before);
+    EXPECT_NE(test::programOutput("--help", exitCode).find("--dry-run"), std::string::npos);
+    EXPECT_EQ(exitCode, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace smetko

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@ namespace smetko::test {
 
 namespace {
 
-pid_t start(const std::string& arguments) {
+pid_t start(const std::string& arguments, int outputFd = -1) {
     std::vector<std::string> words{SMETKO_PROGRAM};
     std::istringstream split(arguments);
     for (std::string word; split >> word;) words.push_back(word);
@@ -25,9 +26,27 @@ pid_t start(const std::string& arguments) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display in tests
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::vector<char*> environment;
+    std::vector<std::string> kept;
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        // Without any display: a window the program tried to open would end it with an error.
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("DISPLAY=") &&
+                !text.starts_with("WAYLAND_DISPLAY="))
+                kept.push_back(text);
+        }
+        for (std::string& text : kept) environment.push_back(text.data());
+        environment.push_back(nullptr);
+    }
     pid_t child = 0;
-    if (posix_spawn(&child, SMETKO_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return child;
+    const int failed = posix_spawn(&child, SMETKO_PROGRAM, &actions, nullptr, argv.data(),
+                                   outputFd >= 0 ? environment.data() : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed != 0 ? -1 : child;
 }
 
 // Waits for the child until the time is up: true when it ended (status set).
@@ -57,6 +76,29 @@ int runProgram(const std::string& arguments, int timeoutSeconds) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string programOutput(const std::string& arguments, int& exitCode, int timeoutSeconds) {
+    exitCode = -1;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return {};
+    const pid_t child = start(arguments, ends[1]);
+    close(ends[1]);
+    std::string output;
+    if (child >= 0) {
+        // Read to the end while it runs: a full pipe would stop it.
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(got));
+        int status = 0;
+        if (!waitFor(child, std::chrono::seconds(timeoutSeconds), status)) {
+            end(child);
+        } else if (WIFEXITED(status)) {
+            exitCode = WEXITSTATUS(status);
+        }
+    }
+    close(ends[0]);
+    return output;
 }
 
 bool programLives(const std::string& arguments, int milliseconds) {

@@ -4,10 +4,12 @@
 #include <fstream>
 
 #include "cleaning/frmGo.h"
+#include "cleaning/run_record.h"
 #include "startup/basMain.h"
 #include "support/system.h"
 #include "support/tree.h"
 #include "support/ui_fixture.h"
+#include "ui/frmMain.h"
 
 namespace smetko {
 namespace {
@@ -150,8 +152,8 @@ TEST_F(RunWindowTest, ClosingMessageTellsWhatTheRunDid) {
     const auto size = [&](std::uint64_t bytes) { return czechSize(bytes, wording.sizeUnitBase); };
     struct Case {
         const char* name;
-        bool home;           // the home folder is chosen instead
-        bool hold;           // one file held open
+        bool home;  // the home folder is chosen instead
+        bool hold;  // one file held open
         std::function<std::string(const test::Space&)> message;
     };
     const Case cases[] = {
@@ -182,7 +184,8 @@ TEST_F(RunWindowTest, ClosingMessageTellsWhatTheRunDid) {
         test::writeFile(at("other/small.txt"));
         fresh.sandbox.requireInside(chosen);
         test::Space gone = test::spaceBelow(chosen);
-        if (c.hold) gone.bytes = test::spaceOf(at("big.bin")).bytes + test::spaceOf(at("other")).bytes;
+        if (c.hold)
+            gone.bytes = test::spaceOf(at("big.bin")).bytes + test::spaceOf(at("other")).bytes;
         fresh.store->writeSetting("Temp", "Dir", "1");
         fresh.store->writeSetting("Temp", "UserF", c.home ? test::homeFolder() : chosen);
         fresh.store->writeSetting("Temp", "Exit", "1");
@@ -236,6 +239,19 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     EXPECT_THAT(program.shell.calls,
                 ElementsAre("clear recent", "empty bins 0", "update bin icon"));
     EXPECT_EQ(program.toolkit.quits, 1);
+    // It said nothing; its record says what it did, and the next look at the main window too.
+    const auto lines = program.runLog->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const auto record = recordFrom(lines.back());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (RunRecord{"2026-12-13 18:30", "Čištění 1", 3, record->bytes, {}}));
+    program.app.open(FormId::frmMain);
+    const ui::StatusPanel& panel = program.form<frmMain>(FormId::frmMain).StatusBar1.panels()[0];
+    EXPECT_EQ(panel.text, std::string("Poslední čištění: ") + test::kToday + " · uvolněno " +
+                              czechSize(record->bytes, program.services.wording.sizeUnitBase));
+    EXPECT_EQ(panel.toolTip, "2026-12-13 18:30, Čištění 1: odstraněno 3 položky, uvolněno " +
+                                 czechSize(record->bytes, program.services.wording.sizeUnitBase) +
+                                 ".");
 }
 
 }  // namespace

@@ -46,10 +46,9 @@ std::vector<std::string> LinuxRunLog::lines() {
         text.append(buffer, static_cast<std::size_t>(got));
     }
     close(fd);
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
     }
     return lines;
 }

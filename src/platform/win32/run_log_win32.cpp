@@ -38,12 +38,11 @@ std::vector<std::string> Win32RunLog::lines() {
     if (!ReadFile(file, text.data(), kMostRead, &got, nullptr)) got = 0;
     CloseHandle(file);
     text.resize(got);
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = std::min(text.find('\n', start), text.size());
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         std::size_t last = end;
         if (last > start && text[last - 1] == '\r') --last;
         if (last > start) lines.push_back(text.substr(start, last - start));
-        start = end + 1;
     }
     return lines;
 }

@@ -1,0 +1,116 @@
+#include "cleaning/run_record.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/platform.h"
+#include "platform/run_log.h"
+#include "support/sandbox.h"
+#include "support/tree.h"
+#ifdef _WIN32
+#include "platform/win32/run_log_win32.h"
+#include "platform/win32/utf.h"
+#else
+#include "platform/linux/run_log_linux.h"
+#endif
+
+namespace smetko {
+namespace {
+
+TEST(RunRecord, LineReadsBackAsTheRecordItWasWrittenFrom) {
+    const RunRecord records[] = {
+        {"2026-12-13 18:30", "Rychlé čištění", 0, 0, {}},
+        {"2026-12-13 18:31",
+         "Týdenní\túklid\n",
+         3450,
+         1'234'567'890'123,
+         {"Složka Temp: 2 položky zůstaly.", "Koš:\tnevysypán"}},
+    };
+    for (const RunRecord& record : records) {
+        const std::string line = lineOf(record);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        const auto back = recordFrom(line);
+        ASSERT_TRUE(back) << line;
+        // Tabs and line ends inside a field become spaces; nothing else changes.
+        RunRecord expected = record;
+        for (std::string* text : {&expected.name, &expected.troubles.emplace_back()}) {
+            for (char& c : *text)
+                if (c == '\t' || c == '\n') c = ' ';
+        }
+        expected.troubles.pop_back();
+        for (std::string& trouble : expected.troubles)
+            for (char& c : trouble)
+                if (c == '\t') c = ' ';
+        EXPECT_EQ(*back, expected);
+    }
+    // Lines that are no record: cut short, numbers that are none, no date.
+    for (const char* line :
+         {"", "2026-12-13 18:30", "2026-12-13 18:30\tX\t3", "2026-12-13 18:30\tX\tx\t2",
+          "2026-12-13 18:30\tX\t3\t-1", "2026-12-13 18:30\tX\t3\t12 kB", "\tX\t3\t4"}) {
+        EXPECT_EQ(recordFrom(line), std::nullopt) << line;
+    }
+    EXPECT_EQ(lastRecord({"2026-01-01 10:00\tA\t1\t2", "2026-01-02 10:00\tB\t1\t2", "B\t1"})->name,
+              "B");
+    EXPECT_EQ(lastRecord({"nic"}), std::nullopt);
+}
+
+#ifdef _WIN32
+std::string logPath() {
+    return win32::utf8(Win32RunLog::defaultPath());
+}
+#else
+std::string logPath() {
+    return LinuxRunLog::defaultPath();
+}
+#endif
+
+// The record keeps the last hundred runs; a file whose last line lost its end (not written by
+// the program, which replaces it whole) reads up to that line.
+TEST(RunLog, KeepsTheLastHundredRunsAndReadsAFileCutShort) {
+    test::Sandbox sandbox;
+    const std::string path = logPath();
+    ASSERT_FALSE(path.empty());
+    test::requireInsideTestCommand(path);
+    const auto log = platform::createRunLog(false);
+    for (int run = 1; run <= 105; ++run) {
+        const RunRecord record{"2026-12-13 18:30", "Běh " + std::to_string(run), 1, 2, {}};
+        ASSERT_TRUE(log->append(lineOf(record), "", false));
+    }
+    auto lines = log->lines();
+    ASSERT_EQ(lines.size(), RunLog::kRuns);
+    EXPECT_EQ(recordFrom(lines.front())->name, "Běh 6");
+    EXPECT_EQ(lastRecord(lines)->name, "Běh 105");
+    {
+        std::ofstream file(test::nativePath(path), std::ios::binary | std::ios::app);
+        file << "2026-12-14 07:00\tBěh 106\t99\t12";  // the bytes cut short
+    }
+    lines = log->lines();
+    EXPECT_EQ(lines.size(), RunLog::kRuns);
+    EXPECT_EQ(lastRecord(lines)->name, "Běh 105");
+    // The next run writes the record whole again.
+    ASSERT_TRUE(log->append(lineOf({"2026-12-14 08:00", "Běh 107", 1, 2, {}}), "", false));
+    EXPECT_EQ(lastRecord(log->lines())->name, "Běh 107");
+    EXPECT_EQ(log->lines().size(), RunLog::kRuns);
+}
+
+#ifndef _WIN32
+// Each run also goes to the system log, as a warning when a step could not do its work; also
+// when the record itself cannot be written.
+TEST(RunLog, EachRunAlsoGoesToTheSystemLog) {
+    test::Sandbox sandbox;
+    std::vector<std::pair<bool, std::string>> sent;
+    const auto note = [&](bool warning, const std::string& message) {
+        sent.emplace_back(warning, message);
+    };
+    test::writeFile(sandbox.path("state"), "a file where the folder would be");
+    LinuxRunLog log(sandbox.path("state/smetko/runs.log"), note);
+    EXPECT_FALSE(log.append("line", "Čištění 1: odstraněno 3 položky.", true));
+    LinuxRunLog(LinuxRunLog::defaultPath(), note).append("line", "Rychlé čištění.", false);
+    EXPECT_EQ(sent, (std::vector<std::pair<bool, std::string>>{
+                        {true, "Čištění 1: odstraněno 3 položky."}, {false, "Rychlé čištění."}}));
+}
+#endif
+
+}  // namespace
+}  // namespace smetko
