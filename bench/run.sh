@@ -5,7 +5,10 @@
 # temporary and chosen folder steps; sweep: the cache step; bins: the trash step), prints the
 # median ratio of wall and processor time to rm -rf and the peak memory of both; then the system
 # calls per deleted entry (strace -f, a tree of 100 folders of 100 empty files: all threads, and
-# the same without fstatat), and peak memory against the number of files.
+# the same without fstatat), and peak memory against the number of files. Then measuring (what
+# the windows' sizes and --dry-run do) against `du -s` on the same tree of FOLDERS x FILES files
+# of BYTES bytes: the median ratio of wall time, with a warm cache and, where the machine lets
+# the benchmark drop the caches, a cold one; the space each counts; peak memory against files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
@@ -117,6 +120,44 @@ echo "peak memory against files deleted (empty):"
 for count in 100 4000; do
     "$build/smetko-make-tree" "$trees/m$count" "$count" 100 16
     read -r _ kb _ < <(measure "$build/smetko-bench" empty "$trees/m$count")
+    echo "  $((count * 100)) files: ${kb} KB"
+    rm -rf "$trees/m$count"
+done
+
+echo "measuring against du -s ($folders folders x $files files of $bytes bytes):"
+make_tree "$trees/measured" "$folders" "$files" "$bytes"
+# The folders' own blocks and the files' blocks, as du counts them, less the measured folder's
+# own, which emptying it keeps.
+read -r items bytes_counted < <("$build/smetko-bench" measure "$trees/measured")
+du_bytes=$(( $(du -sB1 "$trees/measured" | cut -f1) - $(stat -c %b "$trees/measured") * 512 ))
+echo "  counted: smetko $items items, $bytes_counted bytes; du -s $du_bytes bytes"
+can_drop=no
+if [ -w /proc/sys/vm/drop_caches ] && (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
+    can_drop=yes
+fi
+for cache in warm cold; do
+    if [ "$cache" = cold ] && [ "$can_drop" = no ]; then
+        echo "  cold: not measured (the caches cannot be dropped here)"
+        continue
+    fi
+    ratios=() sm_kb=0 du_kb=0
+    cold() { [ "$cache" = warm ] || { sync; echo 3 >/proc/sys/vm/drop_caches; }; }
+    run_smetko() { cold; read -r sm_s sm_m _ < <(measure "$build/smetko-bench" measure "$trees/measured"); }
+    run_du() { cold; read -r du_s du_m _ < <(measure du -s "$trees/measured"); }
+    for round in $(seq "$rounds"); do
+        # Alternate which goes first, as above.
+        if [ $((round % 2)) -eq 1 ]; then run_smetko; run_du; else run_du; run_smetko; fi
+        ratios+=("$(ratio "$sm_s" "$du_s")")
+        sm_kb=$sm_m du_kb=$du_m
+    done
+    printf '  %s cache: median ratio to du -s %s wall (peak memory: smetko %s KB, du %s KB)\n' \
+        "$cache" "$(printf '%s\n' "${ratios[@]}" | median)" "$sm_kb" "$du_kb"
+done
+rm -rf "$trees/measured"
+echo "peak memory against files measured:"
+for count in 100 4000; do
+    "$build/smetko-make-tree" "$trees/m$count" "$count" 100 16
+    read -r _ kb _ < <(measure "$build/smetko-bench" measure "$trees/m$count")
     echo "  $((count * 100)) files: ${kb} KB"
     rm -rf "$trees/m$count"
 done

@@ -2,8 +2,10 @@
 // smetko-bench sweep FOLDER: sweeps FOLDER exactly as the Internet cache step does.
 // smetko-bench bins TRASH: empties the trash TRASH (files/, info/) exactly as the recycle-bin
 // step empties each trash; TRASH must be the home trash, $XDG_DATA_HOME/Trash.
+// smetko-bench measure FOLDER: counts what emptying FOLDER would remove and free, as the windows'
+// sizes and --dry-run do, deleting nothing; prints the items and the bytes.
 // Refuses to run unless SMETKO_BENCH_SANDBOX names a folder holding FOLDER and every location
-// the program resolves (HOME, XDG_*, TMPDIR). Prints nothing but errors.
+// the program resolves (HOME, XDG_*, TMPDIR). Prints nothing else but errors.
 #include <limits.h>
 #include <stdlib.h>
 
@@ -29,8 +31,8 @@ bool inside(const char* location, const std::string& sandbox) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    if (mode != "empty" && mode != "sweep" && mode != "bins") {
-        std::fprintf(stderr, "usage: smetko-bench empty|sweep|bins FOLDER\n");
+    if (mode != "empty" && mode != "sweep" && mode != "bins" && mode != "measure") {
+        std::fprintf(stderr, "usage: smetko-bench empty|sweep|bins|measure FOLDER\n");
         return 2;
     }
     char sandbox[PATH_MAX];
@@ -67,6 +69,13 @@ int main(int argc, char** argv) {
     auto fileSystem = smetko::platform::createFileSystem();
     if (mode == "empty") {
         smetko::emptyFolder(*fileSystem, argv[2]);
+        return 0;
+    }
+    if (mode == "measure") {
+        fileSystem->setAction(smetko::Action::Measure);
+        const smetko::StepResult result = smetko::emptyFolder(*fileSystem, argv[2]);
+        std::printf("%llu %llu\n", static_cast<unsigned long long>(result.tally.removed),
+                    static_cast<unsigned long long>(result.tally.bytes));
         return 0;
     }
     auto store = smetko::platform::openSettingsStore();

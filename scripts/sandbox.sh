@@ -7,7 +7,7 @@
 # them.
 sandbox_enter() {
     local root="$1"
-    mkdir -p "$root"/{home/.config,home/.local/share,home/.cache,run,tmp}
+    mkdir -p "$root"/{home/.config,home/.local/share,home/.local/state,home/.cache,run,tmp}
     chmod 700 "$root/run"
     export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config"
     export XDG_DATA_HOME="$root/home/.local/share" XDG_CACHE_HOME="$root/home/.cache"

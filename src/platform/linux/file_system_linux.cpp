@@ -357,7 +357,6 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot)
 }
 
 walk::Rules LinuxFileSystem::rules(bool force) {
-    const bool measuring = action_ == Action::Measure;
     if (keepSince_) age_.since = *keepSince_;
     return {.inUse = inUse_,
             .caller = caller_,
@@ -367,9 +366,8 @@ walk::Rules LinuxFileSystem::rules(bool force) {
             .tempInode = tempInode_,
             .age = keepSince_ ? &age_ : nullptr,
             .count = {&tally_, true, leftInside_},
-            // A measure counts hard links across the whole tree on one thread.
-            .helper = measuring ? nullptr : &helper_,
-            .ahead = measuring ? nullptr : &ahead_,
+            .helper = &helper_,
+            .ahead = &ahead_,
             .links = &links_,
             .stop = stop_};
 }

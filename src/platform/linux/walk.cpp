@@ -342,8 +342,7 @@ void Walker::entry(Level& level, const dirent& item) {
     const Rules& rules = level.rules;
     // Facts read ahead on the helper when the listing gave a type and only the plain facts
     // count; otherwise the one statx here says what it is.
-    if (item.d_type != DT_UNKNOWN && rules.ahead != nullptr && rules.age == nullptr &&
-        rules.action == Action::Delete) {
+    if (item.d_type != DT_UNKNOWN && rules.ahead != nullptr && rules.age == nullptr) {
         if (!level.gathered) {
             level.gathered = [this, &level](const char* gathered, const struct stat* facts,
                                             int error) {
@@ -352,7 +351,8 @@ void Walker::entry(Level& level, const dirent& item) {
                     if (error != ENOENT) level.allGone = false;
                     return;
                 }
-                decide(level, gathered, factsFromStat(*facts), freedBy(*facts));
+                const Facts item = factsFromStat(*facts);
+                decide(level, gathered, item, freedFor(item, level.rules));
             };
         }
         rules.ahead->gather(level.folder.self.fd, name, level.gathered);
@@ -517,6 +517,7 @@ std::uint64_t LinkCount::freedBy(const struct stat& item) {
     if (S_ISDIR(item.st_mode) || item.st_nlink <= 1)
         return static_cast<std::uint64_t>(item.st_blocks) * 512;
     // The first name seen leaves the others to come; the last one frees the space.
+    const std::lock_guard lock(mutex_);
     auto [at, fresh] = remaining_.try_emplace({item.st_dev, item.st_ino}, item.st_nlink);
     if (--at->second > 0) return 0;
     remaining_.erase(at);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,14 +54,18 @@ struct AgeRule {
 };
 
 // Hard-linked files seen while measuring: their space counts once their last name is counted,
-// as deleting frees it only with the last name.
+// as deleting frees it only with the last name. Both threads of a walk count in it.
 class LinkCount {
   public:
     // The space the name gives back: all of it with the last name of the file, else nothing.
     std::uint64_t freedBy(const struct stat& item);
-    void clear() { remaining_.clear(); }
+    void clear() {
+        const std::lock_guard lock(mutex_);
+        remaining_.clear();
+    }
 
   private:
+    std::mutex mutex_;
     std::map<std::pair<dev_t, ino_t>, nlink_t> remaining_;
 };
 
