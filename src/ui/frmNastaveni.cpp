@@ -1,6 +1,8 @@
 #include "ui/frmNastaveni.h"
 
 #include <array>
+#include <string>
+#include <tuple>
 
 #include "settings/encodings.h"
 #include "settings/schema.h"
@@ -29,8 +31,21 @@ int rowTop(int row) {
     return kFirstRowTop + row * kRowHeight;
 }
 
+// The rows whose value may name an age rule ("ANO, ponechá 30 dní") have short captions, and so
+// the longest values.
+constexpr int kTempRow = 1;
+constexpr int kBinsRow = 4;
+constexpr int kRuleValueLeft = 1125;
+
 int valueLeft(int row) {
+    if (row == kTempRow || row == kBinsRow) return kRuleValueLeft;
     return row == 0 ? kStateValueLeft : kValueLeft;
+}
+
+// "1 den", "2 dny", "5 dní".
+std::string days(int count) {
+    const char* word = count == 1 ? "den" : count >= 2 && count <= 4 ? "dny" : "dní";
+    return std::to_string(count) + " " + word;
 }
 
 ui::Declaration value(ui::Frame& frame, const char* name, int row, std::string toolTip) {
@@ -87,19 +102,19 @@ frmNastaveni::frmNastaveni(ui::Application& app)
       Line2(*this, {.name = "Line2", .place = {3915, 1515, 1860, 0}, .color = kRed}),
       Frame1(*this, {.name = "Frame1", .place = {0, 1680, kFrameWidth, 2340}}),
       stav1(*this, value(Frame1, "stav1", 0, "Stav tohoto čištění (Zapnuto/Vypnuto)")),
-      temp1(*this, value(Frame1, "temp1", 1, "Vymazání obsahu složky Temp")),
+      temp1(*this, value(Frame1, "temp1", kTempRow, "Vymazání obsahu složky Temp")),
       start1(*this, value(Frame1, "start1", 2, app.services().wording.recentDocumentsTip)),
       int1(*this, value(Frame1, "int1", 3, app.services().wording.internetCacheTip)),
-      kos1(*this, value(Frame1, "kos1", 4, "Vysypání košů")),
+      kos1(*this, value(Frame1, "kos1", kBinsRow, "Vysypání košů")),
       dir1(*this, value(Frame1, "dir1", 5, "")),
       exit1(*this, value(Frame1, "exit1", 6, "")),
       cmdC1(*this, profileButton(Frame1, "cmdC1")),
       Frame2(*this, {.name = "Frame2", .place = {5895 - kFrameWidth, 1680, kFrameWidth, 2340}}),
       stav2(*this, value(Frame2, "stav2", 0, "Stav tohoto čištění (Zapnuto/Vypnuto)")),
-      temp2(*this, value(Frame2, "temp2", 1, "Vymazání obsahu složky Temp")),
+      temp2(*this, value(Frame2, "temp2", kTempRow, "Vymazání obsahu složky Temp")),
       start2(*this, value(Frame2, "start2", 2, app.services().wording.recentDocumentsTip)),
       int2(*this, value(Frame2, "int2", 3, app.services().wording.internetCacheTip)),
-      kos2(*this, value(Frame2, "kos2", 4, "Vysypání košů")),
+      kos2(*this, value(Frame2, "kos2", kBinsRow, "Vysypání košů")),
       dir2(*this, value(Frame2, "dir2", 5, "")),
       exit2(*this, value(Frame2, "exit2", 6, "")),
       cmdC2(*this, profileButton(Frame2, "cmdC2")),
@@ -197,6 +212,25 @@ void frmNastaveni::Form_Load() {
     dir2.setToolTip(read(section::User2, key::UserF));
     yesNo(exit1, section::User1, key::Exit);
     yesNo(exit2, section::User2, key::Exit);
+    // A step's age rule, where it has one, beside its "ANO".
+    const auto rule = [&](ui::Label& label, std::string_view section, std::string_view step,
+                          std::string_view key, int most, bool inDays) {
+        const int count = encoding::readWholeNumber(read(section, key), most);
+        if (!flag(section, step) || count == 0) return;
+        const std::string kept = inDays ? days(count) : std::to_string(count) + " h";
+        label.setText("ANO, ponechá " + kept);
+        label.setToolTip(inDays ? "Vysypání košů; položky smazané za posledních " + days(count) +
+                                      " zůstanou"
+                                : "Vymazání obsahu složky Temp; položky změněné za posledních " +
+                                      std::to_string(count) + " h zůstanou");
+    };
+    for (const auto& [temp, kos, section] :
+         {std::tuple{&temp1, &kos1, section::User1}, std::tuple{&temp2, &kos2, section::User2}}) {
+        temp->setToolTip("Vymazání obsahu složky Temp");
+        kos->setToolTip("Vysypání košů");
+        rule(*temp, section, key::Temp, key::TempHod, kMostKeptHours, false);
+        rule(*kos, section, key::Kos, key::KosDni, kMostKeptDays, true);
+    }
     cmdSSave.setEnabled(false);  // last: whatever the filling above set off
     unsaved_ = false;
 }

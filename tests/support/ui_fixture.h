@@ -98,11 +98,16 @@ struct ProgramOn {
     }
 
     // Settings that give the windows their longest texts: both profiles on, under the longest
-    // name the editor takes, and a last run on the date `lastRun` (in the host's own form).
+    // name the editor takes, with the longest age rules, and a last run on the date `lastRun`
+    // (in the host's own form).
     void storeLongestTexts(const std::string& lastRun) {
         for (const char* section : {"User1", "User2"}) {
             store->writeSetting(section, "Jmeno", "Týdenní úklid");
             store->writeSetting(section, "Zap", "1");
+            store->writeSetting(section, "Temp", "1");
+            store->writeSetting(section, "TempHod", "8760");
+            store->writeSetting(section, "Kos", "1");
+            store->writeSetting(section, "KosDni", "3650");
         }
         store->writeSetting("Prog", "Naposledy", lastRun);
     }

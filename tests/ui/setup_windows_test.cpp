@@ -433,6 +433,11 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
         fresh.store->writeSetting("User1", "UserF", "/data/stažené/");
         fresh.store->writeSetting("User2", "Temp", "1");
         fresh.store->writeSetting("User2", "Exit", "1");
+        // Age rules show beside a ticked step only.
+        fresh.store->writeSetting("User1", "TempHod", "24");
+        fresh.store->writeSetting("User2", "TempHod", "6");
+        fresh.store->writeSetting("User2", "Kos", "1");
+        fresh.store->writeSetting("User2", "KosDni", "3");
         fresh.app.open(FormId::frmNastaveni);
         auto& settings = fresh.form<frmNastaveni>(FormId::frmNastaveni);
         EXPECT_EQ(settings.chStart.value() == kTicked, c.ticked);
@@ -449,11 +454,14 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
         EXPECT_EQ(settings.Frame2.text(), "Čištění 2");
         EXPECT_FALSE(settings.unsaved());
         std::vector<std::string> values;
-        for (ui::Label* label : {&settings.stav1, &settings.temp1, &settings.dir1, &settings.exit1,
-                                 &settings.stav2, &settings.temp2, &settings.dir2, &settings.exit2})
+        for (ui::Label* label :
+             {&settings.stav1, &settings.temp1, &settings.kos1, &settings.dir1, &settings.exit1,
+              &settings.stav2, &settings.temp2, &settings.kos2, &settings.dir2, &settings.exit2})
             values.push_back(label->text());
-        EXPECT_THAT(values,
-                    ElementsAre("ZAPNUTO", "NE", "NE", "NE", "VYPNUTO", "ANO", "NE", "ANO"));
+        EXPECT_THAT(values, ElementsAre("ZAPNUTO", "NE", "NE", "NE", "NE", "VYPNUTO",
+                                        "ANO, ponechá 6 h", "ANO, ponechá 3 dny", "NE", "ANO"));
+        EXPECT_EQ(settings.kos2.toolTip(),
+                  "Vysypání košů; položky smazané za posledních 3 dny zůstanou");
         EXPECT_EQ(settings.dir1.toolTip(), "/data/stažené/");
         EXPECT_EQ(settings.dir2.toolTip(), "");
         EXPECT_FALSE(settings.lblStr.visible());

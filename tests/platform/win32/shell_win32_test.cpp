@@ -2,6 +2,8 @@
 
 #include "platform/win32/shell_win32.h"
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,18 +78,30 @@ TEST(Win32Shell, BinsRuleKeepsWhatWasDeletedWithinItsDays) {
     deleted("long ago", 400 * day);
     deleted("undated", std::nullopt);
     deleted("future", -30 * day);
+    // One deleted the usual way, through the shell, just now.
+    test::Sandbox sandbox;
+    const std::string recycled = sandbox.path("recycled.txt");
+    test::writeFile(recycled, "12345");
+    std::wstring from = win32::wide(recycled) + L'\0';  // a list of paths, ended by an empty one
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    ASSERT_EQ(SHFileOperationW(&operation), 0);
+    ASSERT_FALSE(test::exists(recycled));
     Win32Shell shell;
     shell.keepDeletedSince(now - 7 * day);
     shell.setAction(Action::Measure);
     const Tally measured = shell.emptyRecycleBins(0);
     EXPECT_EQ(measured.removed, 2u);
-    EXPECT_EQ(measured.young, 5u);
+    EXPECT_EQ(measured.young, 6u);
     shell.setAction(Action::Delete);
     const Tally tally = shell.emptyRecycleBins(0);
-    EXPECT_EQ(tally, (Tally{.removed = 2, .bytes = 10, .young = 5}));
-    EXPECT_EQ(test::listing(trash + "\\files"), "almost a week future six days today undated");
+    EXPECT_EQ(tally, (Tally{.removed = 2, .bytes = 10, .young = 6}));
+    EXPECT_EQ(test::listing(trash + "\\files"),
+              "almost a week future recycled.txt six days today undated");
     shell.keepDeletedSince(std::nullopt);
-    EXPECT_EQ(shell.emptyRecycleBins(0).removed, 5u);
+    EXPECT_EQ(shell.emptyRecycleBins(0).removed, 6u);
     EXPECT_EQ(test::listing(trash + "\\files"), "");
 }
 
