@@ -75,7 +75,7 @@ std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines) {
 
 std::string glanceOf(const RunRecord& record, const ui::Wording& wording) {
     if (!record.troubles.empty()) return "s výjimkami";
-    return "uvolněno " + czechSize(record.bytes, wording.sizeUnitBase);
+    return czechSize(record.bytes, wording.sizeUnitBase);
 }
 
 std::string describe(const RunRecord& record, const ui::Wording& wording) {

@@ -37,7 +37,8 @@ std::optional<RunRecord> recordFrom(std::string_view line);
 // The newest record among the lines, oldest first; nullopt when none reads.
 std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines);
 
-// What the main window shows after the date: "uvolněno 56,7 MB", or "s výjimkami".
+// What the main window shows after the date, in the little room its status bar has: the space
+// freed ("56,7 MB"), or "s výjimkami".
 std::string glanceOf(const RunRecord& record, const ui::Wording& wording);
 // The whole of it, on lines: when and which cleaning, what went, each trouble.
 std::string describe(const RunRecord& record, const ui::Wording& wording);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/platform.h"
+#include "support/tree.h"
 #include "window/forms.h"
 
 namespace smetko::test {
@@ -18,6 +21,21 @@ struct SetupWindowDesign {
     // stops only at the selected one, and the arrow keys move within the group.
     std::vector<std::string> unselectedOptions;
 };
+
+// What the setup windows show in their designs: profile 1 empties the temporary folder and the
+// bins with its age rules, and the temporary folder holds a few files to measure.
+template <typename Program>
+void plantDesignContent(Program& program) {
+    for (const auto& [key, value] : {std::pair{"Temp", "1"}, {"TempHod", "24"}, {"Kos", "1"},
+                                     {"KosDni", "30"}}) {
+        program.store->writeSetting("User1", key, value);
+    }
+    const auto temp = platform::createFileSystem()->GetSpecialFolder(FileSystem::TemporaryFolder);
+    if (!temp) return;
+    program.sandbox.requireInside(*temp);
+    for (int file = 0; file < 5; ++file)
+        writeFile(*temp + "/stažené-" + std::to_string(file) + ".part", std::string(480'000, 'x'));
+}
 
 // frmUNaS is opened for profile 1, as the settings window's first "Nastavit" opens it.
 inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
@@ -42,7 +60,7 @@ inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
          5430,
          {"txtJmeno", "ch1", "txtTempHod", "ch2", "ch3", "ch4", "txtKosDni", "ch5", "txtDir",
           "cmdDir", "ch6", "z1", "z0", "cmdStorno", "cmdSave", "cmdHelp"},
-         {"txtTempHod", "txtKosDni", "txtDir", "cmdDir"},
+         {"txtDir", "cmdDir"},
          {"z0"}},
     };
     return designs;

@@ -8,6 +8,7 @@
 
 #include "app/form_factory.h"
 #include "cleaning/preview.h"
+#include "cleaning/run_record.h"
 #include "platform/platform.h"
 #include "support/desktop_log.h"
 #include "support/logging_file_system.h"
@@ -110,6 +111,10 @@ struct ProgramOn {
             store->writeSetting(section, "KosDni", "3650");
         }
         store->writeSetting("Prog", "Naposledy", lastRun);
+        // Freed as much as the longest size the main window may name ("1 023 MB").
+        runLog->append(lineOf(RunRecord{"2026-12-28 07:30", "Týdenní úklid", 99'999,
+                                        std::uint64_t{1023} * 1024 * 1024, {}}),
+                       "", false);
     }
 };
 

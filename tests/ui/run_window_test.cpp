@@ -247,7 +247,7 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     EXPECT_EQ(*record, (RunRecord{"2026-12-13 18:30", "Čištění 1", 3, record->bytes, {}}));
     program.app.open(FormId::frmMain);
     const ui::StatusPanel& panel = program.form<frmMain>(FormId::frmMain).StatusBar1.panels()[0];
-    EXPECT_EQ(panel.text, std::string("Poslední čištění: ") + test::kToday + " · uvolněno " +
+    EXPECT_EQ(panel.text, std::string("Poslední čištění: ") + test::kToday + " · " +
                               czechSize(record->bytes, program.services.wording.sizeUnitBase));
     EXPECT_EQ(panel.toolTip, "2026-12-13 18:30, Čištění 1: odstraněno 3 položky, uvolněno " +
                                  czechSize(record->bytes, program.services.wording.sizeUnitBase) +

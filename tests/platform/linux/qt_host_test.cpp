@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "cleaning/frmGo.h"
+#include "cleaning/run_record.h"
 #include "platform/linux/desktop_linux.h"
 #include "platform/linux/qt_toolkit.h"
 #include "platform/linux/shell_linux.h"
@@ -75,6 +76,8 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     program.store->writeSetting("User1", "Zap", "1");
     program.store->writeSetting("User2", "Jmeno", "Večerní");
     program.store->writeSetting("Prog", "Naposledy", "1. 12. 2026");
+    const RunRecord last{"2026-12-01 07:30", "Týdenní úklid", 1234, 59'450'000, {}};
+    program.runLog->append(lineOf(last), "", false);
     program.app.open(FormId::frmMain);
     QWidget* window = program.top(FormId::frmMain);
     ASSERT_NE(window, nullptr);
@@ -100,9 +103,12 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     QList<QLabel*> panels =
         program.widget<QStatusBar>(FormId::frmMain, "StatusBar1")->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
-    EXPECT_EQ(panels[0]->text(), "Poslední čištění: 1. 12. 2026");
+    // The date of the last cleaning, what the last run did at a glance, and all of it as the tip.
+    EXPECT_EQ(panels[0]->text(), "Poslední čištění: 1. 12. 2026 · 59,5\u00a0MB");
     EXPECT_LE(panels[1]->geometry().right(), window->width()) << "today's date lies inside";
-    EXPECT_EQ(panels[0]->toolTip(), "Datum posledního čištění");
+    EXPECT_EQ(panels[0]->toolTip(),
+              "2026-12-01 07:30, Týdenní úklid: odstraněno 1\u00a0234 položek, uvolněno "
+              "59,5\u00a0MB.");
     EXPECT_EQ(panels[1]->text(), test::kToday);
     EXPECT_EQ(panels[1]->toolTip(), "Dnešní datum");
     program.screenshot(FormId::frmMain, "linux-frmMain.png");
@@ -311,6 +317,7 @@ TEST(QtHost, SetupWindowsShowTheirDesign) {
         QtProgram program;
         program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
         program.store->writeSetting("User1", "UserF", "/home/ona/Stažené/");
+        test::plantDesignContent(program);
         if (c.id == FormId::frmUNaS) {
             program.app.open(FormId::frmNastaveni);
             QTest::mouseClick(program.widget<QPushButton>(FormId::frmNastaveni, "cmdC1"),
@@ -339,6 +346,10 @@ TEST(QtHost, SetupWindowsShowTheirDesign) {
             EXPECT_FALSE(window->findChild<QWidget*>(QString::fromStdString(name))->isEnabled())
                 << name;
         EXPECT_EQ(window->focusWidget(), first) << "the first focus, also in a window not active";
+        // The picture once the sizes are measured.
+        if (auto* total = window->findChild<QLabel*>("lblCelkem")) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !total->text().contains("…"); }, 10000));
+        }
         program.screenshot(c.id, ("linux-" + std::string(formName(c.id)) + ".png").c_str());
     }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cleaning/frmGo.h"
+#include "cleaning/run_record.h"
 #include "platform/win32/desktop_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
@@ -110,6 +111,8 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     program.store->writeSetting("User1", "Zap", "1");
     program.store->writeSetting("User2", "Jmeno", "Večerní");
     program.store->writeSetting("Prog", "Naposledy", "1.12.2026");
+    const RunRecord last{"2026-12-01 07:30", "Týdenní úklid", 1234, 59'450'000, {}};
+    program.runLog->append(lineOf(last), "", false);
     program.app.open(FormId::frmMain);
     auto* main = program.find<frmMain>(FormId::frmMain);
     ASSERT_NE(main, nullptr);
@@ -140,7 +143,8 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(GetFocus(), nativeOf(main->cmdNaS));
     wchar_t panel[64] = {};
     SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
-    EXPECT_EQ(win32::utf8(panel), "Poslední čištění: 1.12.2026");
+    // The date of the last cleaning and what the last run did at a glance.
+    EXPECT_EQ(win32::utf8(panel), "Poslední čištění: 1.12.2026 · 56,7\u00a0MB");
     SendMessageW(nativeOf(main->StatusBar1), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(panel));
     EXPECT_EQ(win32::utf8(panel), test::kToday);
     RECT date{};
@@ -156,6 +160,7 @@ TEST(Win32Host, SetupWindowsShowTheirDesign) {
         Win32Program program;
         program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
         program.store->writeSetting("User1", "UserF", "C:\\Data\\Stažené\\");
+        test::plantDesignContent(program);
         program.openAsTheProgramDoes(c.id);
         ui::Window* window = program.app.find(c.id);
         ASSERT_NE(window, nullptr);
@@ -189,6 +194,12 @@ TEST(Win32Host, SetupWindowsShowTheirDesign) {
                     EXPECT_FALSE(IsWindowEnabled(hwnd)) << name;
                 }
             }
+        }
+        // The picture once the sizes are measured.
+        for (const ui::Control* total : window->controls()) {
+            if (total->name() != "lblCelkem") continue;
+            EXPECT_TRUE(pumpUntil(
+                [&] { return textOf(nativeOf(*total)).find("…") == std::string::npos; }, 10000));
         }
         screenshot(top, ("windows-" + std::string(formName(c.id)) + ".bmp").c_str());
     }
