@@ -49,7 +49,8 @@ TEST(EndToEnd, StartupRunCleansAndEndsByItself) {
 
 #ifndef _WIN32
 // A preview from the command line: a line per step and the total, with no window, nothing
-// deleted and nothing written; the profile's own steps, folder and age rules.
+// deleted and nothing written; the profile's own steps, folder and age rules. Then --help and
+// --version.
 TEST(EndToEnd, DryRunTellsWhatWouldGoAndTouchesNothing) {
     test::Sandbox sandbox;
     auto store = platform::openSettingsStore();
@@ -93,7 +94,10 @@ TEST(EndToEnd, DryRunTellsWhatWouldGoAndTouchesNothing) {
     EXPECT_NE(quick.find("Náhled – rychlé čištění"), std::string::npos) << quick;
     EXPECT_NE(quick.find("Vybraná složka:                vypnuto"), std::string::npos) << quick;
     EXPECT_EQ(test::snapshot(sandbox.root()), before);
+    // What the command line is told, also with no display at all.
     EXPECT_NE(test::programOutput("--help", exitCode).find("--dry-run"), std::string::npos);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(test::programOutput("--version", exitCode), "Smetko 1.5\n");
     EXPECT_EQ(exitCode, 0);
 }
 #endif
