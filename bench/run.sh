@@ -1,22 +1,25 @@
 #!/bin/bash
-# Deletion benchmark: smetko-bench against `rm -rf` on identical fresh trees, in the same run,
-# side by side, in a fresh sandbox in the build tree. For empty files (which measure the program)
-# and for files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the
-# temporary and chosen folder steps; sweep: the cache step; bins: the trash step), prints the
-# median ratio of wall and processor time to rm -rf and the peak memory of both; then the system
-# calls per deleted entry (strace -f, a tree of 100 folders of 100 empty files: all threads, and
-# the same without fstatat), and peak memory against the number of files. Then measuring (what
-# the windows' sizes and --dry-run do) against `du -s` on the same tree of FOLDERS x FILES files
-# of BYTES bytes: the median ratio of wall time, with a warm cache and, where the machine lets
-# the benchmark drop the caches, a cold one; the space each counts; peak memory against files.
-#   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
+# Deletion benchmark: smetko-bench against `rm -rf` on identical trees, in the same run, in a
+# fresh sandbox in the build tree. Each tree is a copy (cp -a) of one template made before any
+# timing, and the two sides go first in turn. For empty files (which measure the program) and for
+# files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the temporary and
+# chosen folder steps; sweep: the cache step; bins: the trash step), prints the median ratio of
+# wall and processor time (user + system, all threads) to rm -rf's: on a quiet machine, and for
+# empty files again while another process keeps one core busy. Then the system calls per deleted
+# entry (strace -f, a tree of 100 folders of 100 empty files: all threads, and the same without
+# the look-ups of an item's facts that the count of space freed reads), and peak memory against
+# the number of files. Then measuring (what the windows' sizes and --dry-run do) against `du -s`
+# on the same tree of FOLDERS x FILES files of BYTES bytes: the median ratio of wall time, with a
+# warm cache and, where the machine lets the benchmark drop the caches, a cold one; the space
+# each counts; peak memory against files.
+#   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 7 1000 100 4096)
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${SMETKO_BENCH_BUILD:-$here/../build/linux/bench}"
-rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
+rounds="${1:-7}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 [ -x "$build/smetko-bench" ] || { echo "build first: make build-linux" >&2; exit 1; }
 
 # shellcheck source=scripts/sandbox.sh
@@ -55,39 +58,67 @@ make_tree() {
 # Where each command's tree lies: bins works on the home trash only.
 target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi; }
 
-echo "tree: $folders folders x $files files = $((folders * files)) files"
+# What keeps one core busy for the second series: a process of its own, spinning.
+busy_pid=
+busy_start() { bash -c 'while :; do :; done' & busy_pid=$!; }
+busy_stop() { [ -z "$busy_pid" ] || { kill "$busy_pid"; wait "$busy_pid" 2>/dev/null || true; busy_pid=; }; }
+trap 'busy_stop; rm -rf "$sandbox"' EXIT
+
+# pairs COMMAND SIZE: ROUNDS pairs on copies of one template; prints the medians of the wall
+# and processor ratios and the last peak memory of both sides.
+pairs() {
+    local command="$1" size="$2" template="$trees/template"
+    local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args
+    if [ "$command" = bins ]; then
+        make_tree "$template/Trash" "$folders" "$files" "$size"
+    else
+        make_tree "$template/tree" "$folders" "$files" "$size"
+    fi
+    for round in $(seq "$rounds"); do
+        mkdir -p "$trees/rm"
+        if [ "$command" = bins ]; then
+            cp -a "$template/Trash" "$trees/rm/Trash"
+            cp -a "$template/Trash" "$trash"
+            rm_args=("$trees/rm/Trash/files" "$trees/rm/Trash/info")
+        else
+            cp -a "$template/tree" "$trees/rm/tree"
+            cp -a "$template/tree" "$trees/smetko"
+            rm_args=("$trees/rm/tree")
+        fi
+        sync
+        if [ $((round % 2)) -eq 1 ]; then
+            read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
+            read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
+        else
+            read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
+            read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
+        fi
+        left="$(target "$command")"
+        [ "$command" != bins ] || left="$left/files $left/info"
+        # shellcheck disable=SC2086
+        [ -z "$(find $left -mindepth 1 | head -n 1)" ] || { echo "smetko-bench $command left items" >&2; exit 1; }
+        rm -rf "$(target "$command")" "$trees/rm"
+        ratios+=("$(ratio "$sm_s" "$rm_s")")
+        cpu_ratios+=("$(ratio "$sm_c" "$rm_c")")
+        rm_kb=$rm_m sm_kb=$sm_m
+    done
+    rm -rf "$template"
+    echo "$(printf '%s\n' "${ratios[@]}" | median) $(printf '%s\n' "${cpu_ratios[@]}" | median) $sm_kb $rm_kb"
+}
+
+echo "tree: $folders folders x $files files = $((folders * files)) files, $rounds pairs each"
+echo "ratio to rm -rf (median of pairs): wall, processor time"
 for size in 0 "$bytes"; do
     for command in empty sweep bins; do
-        ratios=() cpu_ratios=() rm_kb=0 smetko_kb=0
-        for round in $(seq "$rounds"); do
-            if [ "$command" = bins ]; then
-                make_tree "$trees/rm/Trash" "$folders" "$files" "$size"
-                rm_args=("$trees/rm/Trash/files" "$trees/rm/Trash/info")
-            else
-                make_tree "$trees/rm" "$folders" "$files" "$size"
-                rm_args=("$trees/rm")
-            fi
-            make_tree "$(target "$command")" "$folders" "$files" "$size"
-            # Alternate which goes first, so that neither always meets a colder cache.
-            if [ $((round % 2)) -eq 1 ]; then
-                read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
-                read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
-            else
-                read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
-                read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
-            fi
-            left="$(target "$command")"
-            [ "$command" != bins ] || left="$left/files $left/info"
-            # shellcheck disable=SC2086
-            [ -z "$(find $left -mindepth 1 | head -n 1)" ] || { echo "smetko-bench $command left items" >&2; exit 1; }
-            rm -rf "$(target "$command")" "$trees/rm"
-            ratios+=("$(ratio "$sm_s" "$rm_s")")
-            cpu_ratios+=("$(ratio "$sm_c" "$rm_c")")
-            rm_kb=$rm_m smetko_kb=$sm_m
-        done
-        printf '%-6s %5s-byte files: median ratio to rm -rf %s wall, %s processor time (peak memory: smetko %s KB, rm -rf %s KB)\n' \
-            "$command" "$size" "$(printf '%s\n' "${ratios[@]}" | median)" \
-            "$(printf '%s\n' "${cpu_ratios[@]}" | median)" "$smetko_kb" "$rm_kb"
+        read -r wall cpu sm_kb rm_kb < <(pairs "$command" "$size")
+        line="$(printf '%-6s %5s-byte files: quiet %s wall, %s processor' "$command" "$size" "$wall" "$cpu")"
+        if [ "$size" = 0 ]; then
+            busy_start
+            read -r busy_wall busy_cpu _ _ < <(pairs "$command" "$size")
+            busy_stop
+            line="$line; one core busy $busy_wall wall, $busy_cpu processor"
+        fi
+        echo "$line (peak memory: smetko $sm_kb KB, rm -rf $rm_kb KB)"
     done
 done
 

@@ -33,7 +33,7 @@ void Preview::stop() {
     alive_ = std::make_shared<bool>(true);
 }
 
-void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages) {
+void Preview::measure(std::string folder, const std::vector<Step>& steps, AgeRules ages) {
     auto job = std::make_shared<Job>();
     job->folder = std::move(folder);
     job->ages = ages;

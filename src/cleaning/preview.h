@@ -35,7 +35,7 @@ class Preview {
 
     // Measures the steps given, the chosen folder being `folder`, with the age rules given. A step
     // measured again makes its earlier measure stale: only the newest is reported.
-    void measure(std::string folder, std::vector<Step> steps, AgeRules ages = {});
+    void measure(std::string folder, const std::vector<Step>& steps, AgeRules ages = {});
     void measureAll(std::string folder, AgeRules ages = {}) {
         measure(std::move(folder),
                 {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir}, ages);

@@ -67,8 +67,8 @@ std::optional<RunRecord> recordFrom(std::string_view line) {
 }
 
 std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines) {
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        if (auto record = recordFrom(*line)) return record;
+    for (std::size_t line = lines.size(); line-- > 0;) {
+        if (auto record = recordFrom(lines[line])) return record;
     }
     return std::nullopt;
 }

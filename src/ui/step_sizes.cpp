@@ -68,7 +68,9 @@ StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5
 void StepSizes::followAgeRules(NumberBox& tempHours, NumberBox& binDays) {
     tempHours_ = &tempHours;
     binDays_ = &binDays;
-    for (const auto& [box, step] : {std::pair{&tempHours, Step::Temp}, {&binDays, Step::Bins}}) {
+    for (const auto& rule : {std::pair{&tempHours, Step::Temp}, {&binDays, Step::Bins}}) {
+        NumberBox* const box = rule.first;
+        const Step step = rule.second;
         box->onChange = [this, step, before = box->onChange] {
             if (before) before();
             tmrVek.setRunning(false);

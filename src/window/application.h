@@ -82,7 +82,7 @@ class Application final : public FormOpener {
 
     // The name of the run the next run window carries out, as its record gives it ("Čištění 1",
     // a profile's name, or the quick run's); the window takes it when it opens.
-    void nameNextRun(std::string name) override { nextRun_ = std::move(name); }
+    void nameNextRun(const std::string& name) override { nextRun_ = name; }
     std::string takeRunName() { return std::exchange(nextRun_, std::string()); }
 
   private:

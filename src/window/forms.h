@@ -29,7 +29,7 @@ class FormOpener {
     virtual ~FormOpener() = default;
     virtual void show(FormId form) = 0;
     // The name the record of runs gives the run the next run window carries out.
-    virtual void nameNextRun(std::string name) { static_cast<void>(name); }
+    virtual void nameNextRun(const std::string& /*name*/) {}
 };
 
 }  // namespace smetko

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 
 #include "platform/linux/unique_fd.h"
 
@@ -18,7 +20,17 @@ std::string randomSuffix() {
     constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[6] = {};
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(std::rand());
+        // No kernel randomness: the process, the clock and a count, mixed; the name is made
+        // with O_EXCL, so that what matters is only that it differs from the last one.
+        static std::atomic<std::uint64_t> count{0};
+        std::uint64_t mixed = (static_cast<std::uint64_t>(getpid()) << 40) ^
+                              static_cast<std::uint64_t>(
+                                  std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (count.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
+        for (unsigned char& byte : bytes) {
+            mixed = (mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9ULL;
+            byte = static_cast<unsigned char>(mixed >> 56);
+        }
     }
     std::string suffix;
     for (const unsigned char byte : bytes) suffix += kLetters[byte % (sizeof kLetters - 1)];

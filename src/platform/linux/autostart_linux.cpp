@@ -95,15 +95,15 @@ namespace {
 UniqueFd entryFolder(const std::string& entryPath, std::string& name, bool make, bool& linked) {
     linked = false;
     const std::size_t cut = entryPath.find_last_of('/');
-    if (cut == std::string::npos || cut == 0) return UniqueFd();
+    if (cut == std::string::npos || cut == 0) return {};
     name = entryPath.substr(cut + 1);
     const std::string folder = entryPath.substr(0, cut);
     const std::size_t up = folder.find_last_of('/');
     const std::string parent = up == 0 ? "/" : folder.substr(0, up);
     const std::string last = folder.substr(up + 1);
-    if (make && !makeFolders(parent)) return UniqueFd();
+    if (make && !makeFolders(parent)) return {};
     const UniqueFd parentFd(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parentFd) return UniqueFd();
+    if (!parentFd) return {};
     if (make) mkdirat(parentFd.get(), last.c_str(), 0700);
     UniqueFd fd(
         openat(parentFd.get(), last.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -55,10 +55,10 @@ std::string putAside(const std::string& file) {
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    static_cast<void>(std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local));
     const std::string base = file + ".poskozeny-" + stamp;
     for (int attempt = 1; attempt < 100; ++attempt) {
-        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
             return aside;
         if (errno != EEXIST) return {};
@@ -147,7 +147,7 @@ std::string IniSettingsStore::setDamagedAside() {
     const auto file = target();
     const auto read = file ? contents(*file) : std::nullopt;
     if (!read || readWhole(read->text, read->whole)) return {};
-    const std::string aside = putAside(*file);
+    std::string aside = putAside(*file);
     if (aside.empty()) return {};
     // Room for what the program writes after it: a file too large stays within what is read.
     std::string_view kept = read->text;
@@ -159,7 +159,8 @@ std::string IniSettingsStore::setDamagedAside() {
     document.unreadLines = 0;
     document.set(schema::section::Prog, schema::key::Odlozeno, ini::encodeText(aside));
     if (!replaceFile(*file, ini::serialise(document))) {
-        rename(aside.c_str(), file->c_str());  // as it was, rather than no settings at all
+        // As it was, rather than no settings at all.
+        static_cast<void>(rename(aside.c_str(), file->c_str()));
         return {};
     }
     return aside;

@@ -485,7 +485,36 @@ class QtHost final : public ui::WindowHost {
 
 }  // namespace
 
-QtToolkit::QtToolkit(std::function<std::string()> today) : today_(std::move(today)) {}
+namespace {
+
+// A task posted to the window thread, run there when its event is delivered.
+class TaskEvent final : public QEvent {
+  public:
+    explicit TaskEvent(std::function<void()> task) : QEvent(kind()), task_(std::move(task)) {}
+    static QEvent::Type kind() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    void run() const { task_(); }
+
+  private:
+    std::function<void()> task_;
+};
+
+// What the posted tasks are delivered to: an object of the window thread, made there.
+class TaskRunner final : public QObject {
+  public:
+    bool event(QEvent* event) override {
+        if (event->type() != TaskEvent::kind()) return QObject::event(event);
+        static_cast<TaskEvent*>(event)->run();
+        return true;
+    }
+};
+
+}  // namespace
+
+QtToolkit::QtToolkit(std::function<std::string()> today)
+    : today_(std::move(today)), runner_(std::make_unique<TaskRunner>()) {}
 
 namespace {
 
@@ -563,7 +592,8 @@ void QtToolkit::speakCzech() {
 }
 
 void QtToolkit::post(std::function<void()> task) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    // The event is the queue's until it is delivered (or the application ends).
+    QCoreApplication::postEvent(runner_.get(), new TaskEvent(std::move(task)));
 }
 
 void QtToolkit::quit() {

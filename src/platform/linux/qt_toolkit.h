@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "window/application.h"
@@ -42,6 +44,7 @@ class QtToolkit final : public ui::Toolkit {
     static QWidget* parentFor(ui::Window* owner);
 
     std::function<std::string()> today_;
+    std::unique_ptr<QObject> runner_;  // receives what post() hands the window thread
 };
 
 }  // namespace smetko

@@ -286,11 +286,11 @@ class Walker {
 
     void entry(Level& level, const dirent& item);
     void subfolder(Level& level, const char* name);
-    void decide(Level& level, const char* name, const Facts& item, std::uint64_t freed);
-    void flushGathered(Level& level);
-    void finishHanded(Level& level);
+    static void decide(Level& level, const char* name, const Facts& item, std::uint64_t freed);
+    static void flushGathered(Level& level);
+    static void finishHanded(Level& level);
     bool leave();
-    bool reopen(Level& level, int childFd);
+    static bool reopen(Level& level, int childFd);
     void keepHandlesDown();
     void abandon();
 
@@ -344,8 +344,7 @@ void Walker::entry(Level& level, const dirent& item) {
     // count; otherwise the one statx here says what it is.
     if (item.d_type != DT_UNKNOWN && rules.ahead != nullptr && rules.age == nullptr) {
         if (!level.gathered) {
-            level.gathered = [this, &level](const char* gathered, const struct stat* facts,
-                                            int error) {
+            level.gathered = [&level](const char* gathered, const struct stat* facts, int error) {
                 if (facts == nullptr) {
                     countRefusal(level.rules.count, error);
                     if (error != ENOENT) level.allGone = false;
