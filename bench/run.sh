@@ -12,14 +12,16 @@
 # on the same tree of FOLDERS x FILES files of BYTES bytes: the median ratio of wall time, with a
 # warm cache and, where the machine lets the benchmark drop the caches, a cold one; the space
 # each counts; peak memory against files.
-#   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 7 1000 100 4096)
+#   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
+# SMETKO_BENCH_MODES names fewer deleting modes (say "empty sweep"); SMETKO_BENCH_RATIOS_ONLY=1
+# stops after the ratios to rm -rf: both for comparing one change quickly.
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${SMETKO_BENCH_BUILD:-$here/../build/linux/bench}"
-rounds="${1:-7}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
+rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 [ -x "$build/smetko-bench" ] || { echo "build first: make build-linux" >&2; exit 1; }
 
 # shellcheck source=scripts/sandbox.sh
@@ -69,6 +71,7 @@ trap 'busy_stop; rm -rf "$sandbox"' EXIT
 pairs() {
     local command="$1" size="$2" template="$trees/template"
     local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args
+    mkdir -p "$template"
     if [ "$command" = bins ]; then
         make_tree "$template/Trash" "$folders" "$files" "$size"
     else
@@ -108,8 +111,8 @@ pairs() {
 
 echo "tree: $folders folders x $files files = $((folders * files)) files, $rounds pairs each"
 echo "ratio to rm -rf (median of pairs): wall, processor time"
-for size in 0 "$bytes"; do
-    for command in empty sweep bins; do
+for size in $(printf "%s\n" 0 "$bytes" | sort -un); do
+    for command in ${SMETKO_BENCH_MODES:-empty sweep bins}; do
         read -r wall cpu sm_kb rm_kb < <(pairs "$command" "$size")
         line="$(printf '%-6s %5s-byte files: quiet %s wall, %s processor' "$command" "$size" "$wall" "$cpu")"
         if [ "$size" = 0 ]; then
@@ -121,6 +124,8 @@ for size in 0 "$bytes"; do
         echo "$line (peak memory: smetko $sm_kb KB, rm -rf $rm_kb KB)"
     done
 done
+
+[ -z "${SMETKO_BENCH_RATIOS_ONLY:-}" ] || exit 0
 
 echo "system calls per deleted entry (strace -f, 100 folders x 100 empty files; all threads, and"
 echo "without the fstatat of each item that the count of space freed reads):"

@@ -351,8 +351,10 @@ class LinuxFolder final : public Folder {
     LinuxFolder* parent_;
 };
 
-LinuxFileSystem::LinuxFileSystem(std::string procRoot)
-    : procRoot_(std::move(procRoot)), caller_(walk::Caller::current()) {
+LinuxFileSystem::LinuxFileSystem(std::string procRoot, std::function<bool()> processorFree)
+    : procRoot_(std::move(procRoot)),
+      caller_(walk::Caller::current()),
+      helper_(std::move(processorFree)) {
     beginStep();
 }
 

@@ -52,7 +52,9 @@ void forEachName(int folderFd, const std::function<void(const char* name)>& each
 // and GetFolder of it, work through that handle, so that what was checked is what is emptied.
 class LinuxFileSystem final : public FileSystem {
   public:
-    explicit LinuxFileSystem(std::string procRoot = "/proc");
+    // `processorFree`: whether the walks' second thread may take a job now (see HelperThread).
+    explicit LinuxFileSystem(std::string procRoot = "/proc",
+                             std::function<bool()> processorFree = smetko::processorFree);
     ~LinuxFileSystem() override;
     LinuxFileSystem(const LinuxFileSystem&) = delete;
     LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;

@@ -1,9 +1,65 @@
 #include "platform/linux/helper_thread.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace smetko {
+namespace {
+
+// Processors this process may run on.
+int allowedProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
+// Threads ready to run on the whole machine now, the caller among them (the fourth field of
+// /proc/loadavg, "running/all"); nullopt when it cannot be read.
+std::optional<int> runningThreads() {
+    const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[128];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return std::nullopt;
+    text[got] = '\0';
+    const char* field = text;
+    for (int skip = 0; skip < 3 && field != nullptr; ++skip) {
+        field = std::strchr(field, ' ');
+        if (field != nullptr) ++field;
+    }
+    int running = 0;
+    if (field == nullptr || std::sscanf(field, "%d/", &running) != 1) return std::nullopt;
+    return running;
+}
+
+}  // namespace
+
+bool processorFree() {
+    static const int processors = allowedProcessors();
+    if (processors < 2) return false;
+    // One answer for a while: the look costs three calls, a hand-off is far cheaper.
+    thread_local std::int64_t lookedAt = -1;
+    thread_local bool free = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (lookedAt < 0 || ms - lookedAt >= 20) {
+        lookedAt = ms;
+        const std::optional<int> running = runningThreads();
+        free = !running || *running < processors;
+    }
+    return free;
+}
 
 HelperThread::~HelperThread() {
     if (!thread_.joinable()) return;
@@ -27,13 +83,18 @@ bool HelperThread::start() {
     return true;
 }
 
-bool HelperThread::free() {
+bool HelperThread::idle() {
     return start() &&
            done_.load(std::memory_order_acquire) == handed_.load(std::memory_order_relaxed);
 }
 
+bool HelperThread::free() {
+    return idle() && mayRun_();
+}
+
 bool HelperThread::hand(std::function<void()> job) {
-    if (!free()) return false;
+    // Whether a processor is free was asked by free() just before, where it matters.
+    if (!idle()) return false;
     job_ = std::move(job);
     handed_.fetch_add(1, std::memory_order_release);
     handed_.notify_one();

@@ -64,7 +64,7 @@ void StatAhead::run(int folderFd, const Each& each) {
     for (std::size_t item = 0; item < count; ++item) {
         states_[item].store(kOpen, std::memory_order_relaxed);
     }
-    const bool helped = count >= kWorthHelp && helper_.hand([this] { help(); });
+    const bool helped = count >= kWorthHelp && helper_.free() && helper_.hand([this] { help(); });
     for (std::size_t item = 0; item < count; ++item) {
         std::uint8_t open = kOpen;
         if (!helped ||

@@ -96,7 +96,9 @@ struct HostileTree {
 class LinuxFileSystemTest : public ::testing::Test {
   protected:
     test::Sandbox sandbox;
-    LinuxFileSystem linuxFileSystem;
+    // The walks' second thread takes work whatever else runs (the other tests meanwhile), so
+    // that what it does is gone through here as well.
+    LinuxFileSystem linuxFileSystem{"/proc", [] { return true; }};
     FileSystem& fileSystem = linuxFileSystem;
 };
 

@@ -19,40 +19,44 @@ namespace smetko {
 namespace {
 
 // Every name comes back once, in its order, with its own item's facts or the error of its own
-// look: through gatherings of every size, full ones (read ahead by the helper) and small ones.
+// look: through gatherings of every size, full ones (read ahead by the helper) and small ones,
+// and with a helper that no processor is free for, where the caller reads them all.
 TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
-    test::Sandbox sandbox;
-    std::vector<std::string> names;
-    for (int n = 0; n < 700; ++n) {
-        names.push_back("f" + std::to_string(n));
-        // every seventh name is missing; each file's size tells which it is
-        if (n % 7 != 3) test::writeFile(sandbox.path("t/" + names.back()), std::string(n, 'x'));
-    }
-    const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_TRUE(folder);
-    HelperThread helper;
-    StatAhead ahead(helper);
-    for (const std::size_t gathering : {StatAhead::kMost, std::size_t{3}, std::size_t{100}}) {
-        std::size_t next = 0;
-        while (next < names.size()) {
-            ASSERT_TRUE(ahead.free());
-            const std::size_t first = next;
-            while (next < names.size() && next - first < gathering && !ahead.full()) {
-                ahead.add(names[next++].c_str());
-            }
-            std::size_t expected = first;
-            ahead.run(folder.get(), [&](const char* name, const struct stat* item, int error) {
-                ASSERT_EQ(name, names[expected]);
-                if (expected % 7 == 3) {
-                    EXPECT_EQ(item, nullptr) << name;
-                    EXPECT_EQ(error, ENOENT) << name;
-                } else {
-                    ASSERT_NE(item, nullptr) << name;
-                    EXPECT_EQ(item->st_size, static_cast<off_t>(expected)) << name;
+    for (const bool processorFree : {true, false}) {
+        SCOPED_TRACE(processorFree);
+        test::Sandbox sandbox;
+        std::vector<std::string> names;
+        for (int n = 0; n < 700; ++n) {
+            names.push_back("f" + std::to_string(n));
+            // every seventh name is missing; each file's size tells which it is
+            if (n % 7 != 3) test::writeFile(sandbox.path("t/" + names.back()), std::string(n, 'x'));
+        }
+        const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder);
+        HelperThread helper([processorFree] { return processorFree; });
+        StatAhead ahead(helper);
+        for (const std::size_t gathering : {StatAhead::kMost, std::size_t{3}, std::size_t{100}}) {
+            std::size_t next = 0;
+            while (next < names.size()) {
+                ASSERT_TRUE(ahead.free());
+                const std::size_t first = next;
+                while (next < names.size() && next - first < gathering && !ahead.full()) {
+                    ahead.add(names[next++].c_str());
                 }
-                ++expected;
-            });
-            EXPECT_EQ(expected, next);
+                std::size_t expected = first;
+                ahead.run(folder.get(), [&](const char* name, const struct stat* item, int error) {
+                    ASSERT_EQ(name, names[expected]);
+                    if (expected % 7 == 3) {
+                        EXPECT_EQ(item, nullptr) << name;
+                        EXPECT_EQ(error, ENOENT) << name;
+                    } else {
+                        ASSERT_NE(item, nullptr) << name;
+                        EXPECT_EQ(item->st_size, static_cast<off_t>(expected)) << name;
+                    }
+                    ++expected;
+                });
+                EXPECT_EQ(expected, next);
+            }
         }
     }
 }
@@ -61,7 +65,7 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
 // itself instead of waiting; a job that throws leaves it ready for the next.
 TEST(HelperThreadTest, OneJobAtATimeAndReadyAfterOneThatThrew) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
-    HelperThread helper;
+    HelperThread helper([] { return true; });  // whatever else the machine runs meanwhile
     ASSERT_TRUE(helper.free());
     std::atomic<bool> release{false};
     std::atomic<int> ran{0};
@@ -79,6 +83,23 @@ TEST(HelperThreadTest, OneJobAtATimeAndReadyAfterOneThatThrew) {
     ASSERT_TRUE(helper.hand([&] { ++ran; }));
     helper.wait();
     EXPECT_EQ(ran.load(), 2);
+}
+
+// A helper takes no job while no processor is free for it; one that free() offered is taken
+// even if the answer changes before the hand-off, as the walks hand it without asking again.
+TEST(HelperThreadTest, TakesJobsOnlyWhileAProcessorIsFree) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
+    bool processorFree = false;
+    HelperThread helper([&processorFree] { return processorFree; });
+    EXPECT_FALSE(helper.free());
+    processorFree = true;
+    ASSERT_TRUE(helper.free());
+    processorFree = false;
+    int ran = 0;
+    ASSERT_TRUE(helper.hand([&ran] { ++ran; }));
+    helper.wait();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(helper.free());
 }
 
 }  // namespace
