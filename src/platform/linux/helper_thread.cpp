@@ -4,7 +4,8 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -37,9 +38,11 @@ std::optional<int> runningThreads() {
         field = std::strchr(field, ' ');
         if (field != nullptr) ++field;
     }
-    int running = 0;
-    if (field == nullptr || std::sscanf(field, "%d/", &running) != 1) return std::nullopt;
-    return running;
+    if (field == nullptr) return std::nullopt;
+    char* end = nullptr;
+    const long running = std::strtol(field, &end, 10);
+    if (end == field || *end != '/' || running < 0 || running > INT_MAX) return std::nullopt;
+    return static_cast<int>(running);
 }
 
 }  // namespace
