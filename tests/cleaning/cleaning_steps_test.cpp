@@ -115,6 +115,10 @@ TEST_F(CleaningStepsTest, ChosenFolderIsEmptiedOnlyWhenItIsSafelyNamed) {
         {test::homeFolder(), FolderRefusal::Home},
         {test::homeFolder() + kSeparator, FolderRefusal::Home},
         {test::systemFolder(), FolderRefusal::Protected},
+#ifndef _WIN32
+        // The system would read it only up to the NUL, and so reach another folder.
+        {sandbox.path("work") + std::string(1, '\0') + "/../..", FolderRefusal::Missing},
+#endif
     };
     const auto before = test::snapshot(sandbox.root());
     for (const auto& [text, refusal] : refused) {

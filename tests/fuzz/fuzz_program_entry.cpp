@@ -31,9 +31,11 @@ class MemoryStore final : public smetko::SettingsStore {
 class Process final : public smetko::ProcessServices {
   public:
     bool earlierInstanceRunning() override { return false; }
+    void bringEarlierInstanceToFront() override {}
     std::string argumentText() override { return arguments; }
     std::string programFolder() override { return "/opt/smetko"; }
     std::string todayDateText() override { return today; }
+    std::string nowText() override { return today + " 08:00"; }
     std::string arguments, today;
 };
 

@@ -564,6 +564,8 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text, FolderOri
     if (text.empty()) return {.refusal = FolderRefusal::Empty};
     if (text.front() != '/') return {.refusal = FolderRefusal::Relative};
     if (text.size() >= PATH_MAX) return {.refusal = FolderRefusal::TooLong};
+    // No name holds a NUL: the system would read such a text only up to it, another folder.
+    if (text.find('\0') != std::string_view::npos) return {.refusal = FolderRefusal::Missing};
     Reached reached = reach(text, caller_.uid);
     if (reached.refusal != FolderRefusal::None) return {.refusal = reached.refusal};
     const std::string& folder = reached.path;
