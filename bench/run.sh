@@ -26,8 +26,12 @@ rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 
 # shellcheck source=scripts/sandbox.sh
 . "$here/../scripts/sandbox.sh"
+# What keeps one core busy for the second series: a process of its own, spinning.
+busy_pid=
+busy_start() { bash -c 'while :; do :; done' & busy_pid=$!; }
+busy_stop() { [ -z "$busy_pid" ] || { kill "$busy_pid"; wait "$busy_pid" 2>/dev/null || true; busy_pid=; }; }
 sandbox="$(mktemp -d "$here/../build/linux/bench-sandbox.XXXXXX")"
-trap 'rm -rf "$sandbox"' EXIT
+trap 'busy_stop; rm -rf "$sandbox"' EXIT
 sandbox_enter "$sandbox"
 mkdir -p "$sandbox/trees"
 export SMETKO_BENCH_SANDBOX="$sandbox"
@@ -57,14 +61,19 @@ make_tree() {
     sync
 }
 
+# peak_memory MODE: smetko-bench MODE's peak memory on 10,000 and on 400,000 files.
+peak_memory() {
+    for count in 100 4000; do
+        "$build/smetko-make-tree" "$trees/m$count" "$count" 100 16
+        read -r _ kb _ < <(measure "$build/smetko-bench" "$1" "$trees/m$count")
+        echo "  $((count * 100)) files: ${kb} KB"
+        rm -rf "$trees/m$count"
+    done
+}
+
 # Where each command's tree lies: bins works on the home trash only.
 target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi; }
 
-# What keeps one core busy for the second series: a process of its own, spinning.
-busy_pid=
-busy_start() { bash -c 'while :; do :; done' & busy_pid=$!; }
-busy_stop() { [ -z "$busy_pid" ] || { kill "$busy_pid"; wait "$busy_pid" 2>/dev/null || true; busy_pid=; }; }
-trap 'busy_stop; rm -rf "$sandbox"' EXIT
 
 # pairs COMMAND SIZE: ROUNDS pairs on copies of one template; prints the medians of the wall
 # and processor ratios and the last peak memory of both sides.
@@ -153,12 +162,7 @@ for command in empty sweep bins rm; do
 done
 
 echo "peak memory against files deleted (empty):"
-for count in 100 4000; do
-    "$build/smetko-make-tree" "$trees/m$count" "$count" 100 16
-    read -r _ kb _ < <(measure "$build/smetko-bench" empty "$trees/m$count")
-    echo "  $((count * 100)) files: ${kb} KB"
-    rm -rf "$trees/m$count"
-done
+peak_memory empty
 
 echo "measuring against du -s ($folders folders x $files files of $bytes bytes):"
 make_tree "$trees/measured" "$folders" "$files" "$bytes"
@@ -191,9 +195,4 @@ for cache in warm cold; do
 done
 rm -rf "$trees/measured"
 echo "peak memory against files measured:"
-for count in 100 4000; do
-    "$build/smetko-make-tree" "$trees/m$count" "$count" 100 16
-    read -r _ kb _ < <(measure "$build/smetko-bench" measure "$trees/m$count")
-    echo "  $((count * 100)) files: ${kb} KB"
-    rm -rf "$trees/m$count"
-done
+peak_memory measure
