@@ -78,16 +78,16 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(result.tally.bytes));
         return 0;
     }
+    // The cache step sweeps the cache folder that the system names: this one.
+    setenv("XDG_CACHE_HOME", argv[2], 1);
     auto store = smetko::platform::openSettingsStore();
     auto shell = smetko::platform::createShell();
     smetko::CleaningSteps steps(*store, *shell);
     steps.loadFields(std::move(fileSystem));
-    auto folder = steps.fileSystem->GetFolder(argv[2]);
-    if (!folder) {
-        std::fprintf(stderr, "smetko-bench: cannot open %s\n", argv[2]);
+    const smetko::StepResult result = steps.internetStep();
+    if (!result.ran) {
+        std::fprintf(stderr, "smetko-bench: %s was not swept\n", argv[2]);
         return 1;
     }
-    steps.fileSystem->beginStep();
-    steps.ListDisk(*folder);
     return 0;
 }

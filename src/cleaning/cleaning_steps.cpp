@@ -136,9 +136,11 @@ StepResult CleaningSteps::sweep() {
     const FolderCheck cacheFolder = fileSystem->checkFolderToEmpty(*reported, FolderOrigin::System);
     if (!cacheFolder) return StepResult::stopped(Obstacle::FolderRefused, cacheFolder.refusal);
     fileSystem->beginStep();
-    const auto folder = fileSystem->GetFolder(cacheFolder.path);
-    if (!folder) return StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing);
-    ListDisk(*folder);
+    if (!fileSystem->sweepContent(cacheFolder.path)) {
+        const auto folder = fileSystem->GetFolder(cacheFolder.path);
+        if (!folder) return StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing);
+        ListDisk(*folder);
+    }
     return systemFolderResult(*fileSystem, {.ran = true, .tally = fileSystem->tally()});
 }
 

@@ -67,7 +67,8 @@ class CleaningSteps {
 
     // The Internet cache sweep: depth first, subfolders before files at each level, each
     // subfolder deleted (without force) after its own sweep, files deleted with force, the cache
-    // folder itself kept.
+    // folder itself kept. A file system with a walk of its own for these rules does it in one
+    // (FileSystem::sweepContent); ListDisk goes through the cache item by item otherwise.
     void startDel() { resultOf(report, Step::Internet) = sweep(); }
     void ListDisk(Folder& myFolder);
     void delTempFelder(const std::string& tempFolder);

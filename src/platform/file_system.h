@@ -125,6 +125,16 @@ class FileSystem {
     virtual bool DeleteFile(const std::string& path, bool force,
                             Naming naming = Naming::Wildcards) = 0;
 
+    // Empties a folder by the cache sweep's rules in one walk of the file system's own: every
+    // item that is not a folder goes, read-only ones too; each folder is emptied the same way and
+    // goes once empty, but a read-only one stays. The folder itself stays. False when it did not
+    // go through the folder (this file system has no such walk, or the folder cannot be opened):
+    // the caller then goes through it item by item, to the same end.
+    virtual bool sweepContent(const std::string& folderPath) {
+        (void)folderPath;
+        return false;
+    }
+
     // Whether a cleaning step may empty the folder named by a text from the user or the system:
     // refused when the text is empty or relative, names nothing or not a folder, or names the
     // root of a drive or file system, the user's home folder or a folder holding it (or no home

@@ -427,6 +427,20 @@ std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
     return std::make_unique<LinuxFolder>(std::move(listing), clean, *folder, listed_, ahead_);
 }
 
+bool LinuxFileSystem::sweepContent(const std::string& folderPath) {
+    std::string clean = folderPath;
+    while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+    if (clean.empty() || clean.front() != '/') return false;
+    forgetParent();
+    UniqueFd owned;
+    const auto folder = openFolder(clean, owned);
+    if (!folder) return false;
+    walk::Rules rules = this->rules(true);
+    rules.keepReadOnlyFolders = true;
+    walk::emptyContent(*folder, rules);
+    return true;
+}
+
 bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {
     return deleteMatching(path, force, naming, true);
 }

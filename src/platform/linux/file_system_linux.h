@@ -66,6 +66,7 @@ class LinuxFileSystem final : public FileSystem {
     // The text is followed component by component, links included, each opened without
     // following it; a component another user could swap (see isSwappable) refuses the folder.
     FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override;
+    bool sweepContent(const std::string& folderPath) override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
     // relative to it need to know; nullopt when the handle is no folder.

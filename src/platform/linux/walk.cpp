@@ -197,6 +197,10 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
     }
     folder.busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
+        if (rules.keepReadOnlyFolders && (facts.mode & S_IWUSR) == 0) {
+            rules.count.left(&Tally::readOnly);
+            return folder;
+        }
         // Its content cannot be listed; only an empty one can go.
         if (folder.busy) {
             rules.count.left(&Tally::inUse);
@@ -227,6 +231,11 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
 // The folder itself, once its content was dealt with (`emptied`: none of it stays).
 bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& folder, bool emptied,
                  const Rules& rules) {
+    // Kept for being read-only, whatever stayed in it.
+    if (rules.keepReadOnlyFolders && (folder.self.facts.mode & S_IWUSR) == 0) {
+        rules.count.left(&Tally::readOnly);
+        return false;
+    }
     if (!emptied) return false;
     if (folder.busy) {
         rules.count.left(&Tally::inUse);

@@ -86,6 +86,9 @@ struct Rules {
     StatAhead* ahead;
     LinkCount* links;               // measuring
     const std::atomic<bool>* stop;  // raised: the walk ends as soon as it can; may be nullptr
+    // The cache sweep's rule for folders: a read-only one is still emptied (its content by
+    // `force`), but stays itself.
+    bool keepReadOnlyFolders = false;
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {

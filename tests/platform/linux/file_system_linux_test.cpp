@@ -118,27 +118,37 @@ TEST_F(LinuxFileSystemTest, EmptyingAHostileTreeTouchesNothingOutside) {
     EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
 }
 
+// The sweep in one walk of the file system, and item by item through the portable collections
+// (as a file system without such a walk is swept): the same outcome on the hostile tree.
 TEST_F(LinuxFileSystemTest, SweepingAHostileTreeTouchesNothingOutside) {
-    HostileTree tree(sandbox);
-    const auto outsideBefore = test::snapshot(tree.outside);
-    setenv("XDG_CACHE_HOME", tree.target.c_str(), 1);
-    sandbox.requireInside(tree.target);
-    auto store = platform::openSettingsStore();
-    store->writeSetting("Temp", "Int", "1");
-    LinuxShell shell(sandbox.path("no-mount-table"));
-    CleaningSteps steps(*store, shell);
-    steps.loadFields(std::make_unique<LinuxFileSystem>());
-    steps.delInternet();
-    // The sweep deletes folders without force: those without an owner write bit stay.
-    EXPECT_EQ(listing(tree.target), "fifo inuse rodir sock unreadable");
-    EXPECT_EQ(listing(tree.target + "/rodir"), "");
-    EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
-    EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
-    const Tally& tally = resultOf(steps.report, Step::Internet).tally;
-    EXPECT_EQ(tally.inUse, 4u);
-    // rodir, and for root (who can open it) the unreadable folder, which has no write bit
-    EXPECT_EQ(tally.readOnly, geteuid() == 0 ? 2u : 1u);
-    EXPECT_EQ(tally.denied + tally.failed, 0u);
+    for (const bool itemByItem : {false, true}) {
+        SCOPED_TRACE(itemByItem ? "item by item" : "in one walk");
+        const test::Sandbox own;
+        HostileTree tree(own);
+        const auto outsideBefore = test::snapshot(tree.outside);
+        setenv("XDG_CACHE_HOME", tree.target.c_str(), 1);
+        own.requireInside(tree.target);
+        auto store = platform::openSettingsStore();
+        store->writeSetting("Temp", "Int", "1");
+        LinuxShell shell(own.path("no-mount-table"));
+        CleaningSteps steps(*store, shell);
+        std::unique_ptr<FileSystem> walking = std::make_unique<LinuxFileSystem>();
+        // The logging wrapper has no walk of its own for the sweep.
+        steps.loadFields(itemByItem ? std::make_unique<test::LoggingFileSystem>(std::move(walking))
+                                    : std::move(walking));
+        steps.delInternet();
+        // Folders without an owner write bit are emptied but stay.
+        EXPECT_EQ(listing(tree.target), "fifo inuse rodir sock unreadable");
+        EXPECT_EQ(listing(tree.target + "/rodir"), "");
+        EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
+        EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
+        const Tally& tally = resultOf(steps.report, Step::Internet).tally;
+        EXPECT_EQ(tally.inUse, 4u);
+        // rodir, and the unreadable folder, which has no write bit; item by item, an ordinary
+        // user (who cannot open it) never reaches it to count it.
+        EXPECT_EQ(tally.readOnly, itemByItem && geteuid() != 0 ? 1u : 2u);
+        EXPECT_EQ(tally.denied + tally.failed, 0u);
+    }
 }
 
 TEST_F(LinuxFileSystemTest, ReadOnlyItemsNeedForce) {
