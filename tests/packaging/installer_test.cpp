@@ -132,10 +132,14 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     // The logon run's entry goes with the program; a silent uninstall keeps the settings.
     ASSERT_TRUE(CopyFileW(menuEntry.c_str(), startupEntry.c_str(), FALSE));
     ASSERT_EQ(test::runAndWait(folder + L"\\Odinstalovat.exe", L"/S"), 0);
-    EXPECT_TRUE(within([&] { return !exists(folder); }, 20)) << "the program folder stays";
+    // The uninstaller goes on from a copy of itself after the call returns: wait for its end.
+    // The uninstaller goes on from a copy of itself after the call returns; its registration is
+    // the last thing it removes.
+    EXPECT_TRUE(within([&] { return !keyExists(HKEY_CURRENT_USER, kUninstallKey); }, 20))
+        << "the uninstaller did not finish";
+    EXPECT_FALSE(exists(folder));
     EXPECT_FALSE(exists(menuEntry));
     EXPECT_FALSE(exists(startupEntry));
-    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kUninstallKey));
     EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Týdenní");
     CoUninitialize();
 }
