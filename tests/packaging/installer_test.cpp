@@ -132,7 +132,6 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     // The logon run's entry goes with the program; a silent uninstall keeps the settings.
     ASSERT_TRUE(CopyFileW(menuEntry.c_str(), startupEntry.c_str(), FALSE));
     ASSERT_EQ(test::runAndWait(folder + L"\\Odinstalovat.exe", L"/S"), 0);
-    // The uninstaller goes on from a copy of itself after the call returns: wait for its end.
     // The uninstaller goes on from a copy of itself after the call returns; its registration is
     // the last thing it removes.
     EXPECT_TRUE(within([&] { return !keyExists(HKEY_CURRENT_USER, kUninstallKey); }, 20))

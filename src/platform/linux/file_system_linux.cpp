@@ -58,10 +58,20 @@ std::string resolved(const std::string& path) {
     return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
+
+// "/" stays itself.
+std::string withoutFinalSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 // Splits an absolute path into its folder and last name (which keeps the path's terminating
 // NUL, for the *at calls); false for anything else.
 bool splitPath(const std::string& path, std::string_view& folder, const char*& name) {
-    if (path.empty() || path.front() != '/') return false;
+    if (!isAbsolute(path)) return false;
     const std::size_t cut = path.find_last_of('/');
     folder = cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut);
     name = path.c_str() + cut + 1;
@@ -411,9 +421,8 @@ std::optional<OpenFolder> LinuxFileSystem::openFolder(std::string_view folderPat
 }
 
 std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
-    if (path.empty() || path.front() != '/') return nullptr;
-    std::string clean = path;
-    while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+    if (!isAbsolute(path)) return nullptr;
+    const std::string clean = withoutFinalSeparators(path);
     UniqueFd owned;
     const auto folder = openFolder(clean, owned);
     if (!folder) return nullptr;
@@ -428,12 +437,10 @@ std::unique_ptr<Folder> LinuxFileSystem::GetFolder(const std::string& path) {
 }
 
 bool LinuxFileSystem::sweepContent(const std::string& folderPath) {
-    std::string clean = folderPath;
-    while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-    if (clean.empty() || clean.front() != '/') return false;
+    if (!isAbsolute(folderPath)) return false;
     forgetParent();
     UniqueFd owned;
-    const auto folder = openFolder(clean, owned);
+    const auto folder = openFolder(withoutFinalSeparators(folderPath), owned);
     if (!folder) return false;
     walk::Rules rules = this->rules(true);
     rules.keepReadOnlyFolders = true;

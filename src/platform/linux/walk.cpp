@@ -163,6 +163,14 @@ std::uint64_t freedFor(const Facts& item, const Rules& rules) {
                                                                      : freedBy(plain);
 }
 
+// The sweep's read-only folder (see Rules::keepReadOnlyFolders): it stays, whatever stayed in
+// it, and counts once, here.
+bool keptAsReadOnly(const Facts& folder, const Rules& rules) {
+    if (!rules.keepReadOnlyFolders || (folder.mode & S_IWUSR) != 0) return false;
+    rules.count.left(&Tally::readOnly);
+    return true;
+}
+
 // A folder about to be emptied, opened without following a link and checked; never one that is
 // the root of another mount. Without a listing, the folder stays or went at once (`gone`).
 struct Entered {
@@ -197,10 +205,7 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
     }
     folder.busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
-        if (rules.keepReadOnlyFolders && (facts.mode & S_IWUSR) == 0) {
-            rules.count.left(&Tally::readOnly);
-            return folder;
-        }
+        if (keptAsReadOnly(facts, rules)) return folder;
         // Its content cannot be listed; only an empty one can go.
         if (folder.busy) {
             rules.count.left(&Tally::inUse);
@@ -231,12 +236,7 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
 // The folder itself, once its content was dealt with (`emptied`: none of it stays).
 bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& folder, bool emptied,
                  const Rules& rules) {
-    // Kept for being read-only, whatever stayed in it.
-    if (rules.keepReadOnlyFolders && (folder.self.facts.mode & S_IWUSR) == 0) {
-        rules.count.left(&Tally::readOnly);
-        return false;
-    }
-    if (!emptied) return false;
+    if (keptAsReadOnly(folder.self.facts, rules) || !emptied) return false;
     if (folder.busy) {
         rules.count.left(&Tally::inUse);
         return false;
