@@ -3,9 +3,11 @@
 # fresh sandbox in the build tree. Each tree is a copy (cp -a) of one template made before any
 # timing, and the two sides go first in turn. For empty files (which measure the program) and for
 # files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the temporary and
-# chosen folder steps; sweep: the cache step; bins: the trash step), prints the median ratio of
-# wall and processor time (user + system, all threads) to rm -rf's: on a quiet machine, and for
-# empty files again while another process keeps one core busy. Then the system calls per deleted
+# chosen folder steps; sweep: the cache step; bins: the trash step) and for the floor (one thread,
+# one fstatat and one unlinkat per item, no rule: what the exact count alone costs over rm -rf;
+# bench/floor.cpp), prints the median ratio of wall and processor time (user + system, all
+# threads) to rm -rf's: on a quiet machine, and for empty files again while another process keeps
+# one core busy. Then the system calls per deleted
 # entry (strace -f, a tree of 100 folders of 100 empty files: all threads, and the same without
 # the look-ups of an item's facts that the count of space freed reads), and peak memory against
 # the number of files. Then measuring (what the windows' sizes and --dry-run do) against `du -s`
@@ -73,6 +75,15 @@ peak_memory() {
 
 # Where each command's tree lies: bins works on the home trash only.
 target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi; }
+# The deleting side of a pair: smetko-bench COMMAND, or for floor the one-thread walk that only
+# counts (bench/floor.cpp).
+deleter() {
+    if [ "$1" = floor ]; then
+        echo "$build/smetko-floor"
+    else
+        printf '%s\n' "$build/smetko-bench" "$1"
+    fi
+}
 
 
 # pairs COMMAND SIZE: ROUNDS pairs on copies of one template; prints the medians of the wall
@@ -98,11 +109,12 @@ pairs() {
             rm_args=("$trees/rm/tree")
         fi
         sync
+        mapfile -t side < <(deleter "$command")
         if [ $((round % 2)) -eq 1 ]; then
             read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
-            read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
+            read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")")
         else
-            read -r sm_s sm_m sm_c < <(measure "$build/smetko-bench" "$command" "$(target "$command")")
+            read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")")
             read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
         fi
         left="$(target "$command")"
@@ -121,7 +133,7 @@ pairs() {
 echo "tree: $folders folders x $files files = $((folders * files)) files, $rounds pairs each"
 echo "ratio to rm -rf (median of pairs): wall, processor time"
 for size in $(printf "%s\n" 0 "$bytes" | sort -un); do
-    for command in ${SMETKO_BENCH_MODES:-empty sweep bins}; do
+    for command in ${SMETKO_BENCH_MODES:-empty sweep bins floor}; do
         read -r wall cpu sm_kb rm_kb < <(pairs "$command" "$size")
         line="$(printf '%-6s %5s-byte files: quiet %s wall, %s processor' "$command" "$size" "$wall" "$cpu")"
         if [ "$size" = 0 ]; then
@@ -145,7 +157,7 @@ syscalls() {  # calls of all threads of a command, and those but fstatat, from s
     calls="$(cat "$sandbox"/trace.* | grep -v '^+++\|^---')"
     echo "$(grep -c '' <<<"$calls") $(grep -cv '^newfstatat(' <<<"$calls")"
 }
-for command in empty sweep bins rm; do
+for command in empty sweep bins floor rm; do
     if [ "$command" = rm ]; then
         make_tree "$trees/rm" 100 100 0
         entries=$(find "$trees/rm" -mindepth 1 | wc -l)
@@ -154,7 +166,8 @@ for command in empty sweep bins rm; do
         make_tree "$(target "$command")" 100 100 0
         entries=$(find "$(target "$command")" -mindepth 1 | wc -l)
         [ "$command" = bins ] && entries=$((entries - 2))  # files/ and info/ stay
-        read -r calls unstated < <(syscalls "$build/smetko-bench" "$command" "$(target "$command")")
+        mapfile -t side < <(deleter "$command")
+        read -r calls unstated < <(syscalls "${side[@]}" "$(target "$command")")
         rm -rf "$(target "$command")"
     fi
     printf '  %-6s %s calls for %s entries: %s per entry; %s without fstatat\n' "$command" \
