@@ -5,15 +5,13 @@
 // Refuses to run unless SMETKO_BENCH_SANDBOX names a folder holding FOLDER.
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <string>
+
+#include "sandbox.h"
 
 namespace {
 
@@ -62,20 +60,15 @@ bool emptyFolder(int fd, Count& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char sandbox[PATH_MAX];
-    char folder[PATH_MAX];
-    const char* given = std::getenv("SMETKO_BENCH_SANDBOX");
-    if (argc != 2 || given == nullptr || realpath(given, sandbox) == nullptr ||
-        realpath(argv[1], folder) == nullptr) {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: SMETKO_BENCH_SANDBOX=FOLDER smetko-floor FOLDER\n");
         return 2;
     }
-    const std::string inside = folder;
-    if (!inside.starts_with(std::string(sandbox) + "/")) {
-        std::fprintf(stderr, "smetko-floor: %s lies outside the sandbox\n", folder);
+    if (!smetko::bench::inside(argv[1], smetko::bench::sandboxFolder())) {
+        std::fprintf(stderr, "smetko-floor: %s lies outside the sandbox\n", argv[1]);
         return 2;
     }
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(argv[1], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     Count count;
     const bool emptied = fd >= 0 && emptyFolder(fd, count);
     std::printf("%llu %llu\n", static_cast<unsigned long long>(count.items),

@@ -7,10 +7,9 @@
 # one fstatat and one unlinkat per item, no rule: what the exact count alone costs over rm -rf;
 # bench/floor.cpp), prints the median ratio of wall and processor time (user + system, all
 # threads) to rm -rf's: on a quiet machine, and for empty files again while another process keeps
-# one core busy. Then the system calls per deleted
-# entry (strace -f, a tree of 100 folders of 100 empty files: all threads, and the same without
-# the look-ups of an item's facts that the count of space freed reads), and peak memory against
-# the number of files. Then measuring (what the windows' sizes and --dry-run do) against `du -s`
+# one core busy. Then the system calls per deleted entry (strace -f, a tree of 100 folders of 100
+# empty files: all threads, and the same without the look-ups of an item's facts that the count
+# of space freed reads), and peak memory against the number of files. Then measuring (what the windows' sizes and --dry-run do) against `du -s`
 # on the same tree of FOLDERS x FILES files of BYTES bytes: the median ratio of wall time, with a
 # warm cache and, where the machine lets the benchmark drop the caches, a cold one; the space
 # each counts; peak memory against files.
@@ -75,22 +74,17 @@ peak_memory() {
 
 # Where each command's tree lies: bins works on the home trash only.
 target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi; }
-# The deleting side of a pair: smetko-bench COMMAND, or for floor the one-thread walk that only
-# counts (bench/floor.cpp).
-deleter() {
-    if [ "$1" = floor ]; then
-        echo "$build/smetko-floor"
-    else
-        printf '%s\n' "$build/smetko-bench" "$1"
-    fi
-}
+# deleter COMMAND: sets `side` to the deleting side of a pair: smetko-bench COMMAND, or for floor
+# the one-thread walk that only counts (bench/floor.cpp).
+deleter() { if [ "$1" = floor ]; then side=("$build/smetko-floor"); else side=("$build/smetko-bench" "$1"); fi; }
 
 
 # pairs COMMAND SIZE: ROUNDS pairs on copies of one template; prints the medians of the wall
 # and processor ratios and the last peak memory of both sides.
 pairs() {
     local command="$1" size="$2" template="$trees/template"
-    local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args
+    local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args side
+    deleter "$command"
     mkdir -p "$template"
     if [ "$command" = bins ]; then
         make_tree "$template/Trash" "$folders" "$files" "$size"
@@ -109,7 +103,6 @@ pairs() {
             rm_args=("$trees/rm/tree")
         fi
         sync
-        mapfile -t side < <(deleter "$command")
         if [ $((round % 2)) -eq 1 ]; then
             read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
             read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")")
@@ -166,7 +159,7 @@ for command in empty sweep bins floor rm; do
         make_tree "$(target "$command")" 100 100 0
         entries=$(find "$(target "$command")" -mindepth 1 | wc -l)
         [ "$command" = bins ] && entries=$((entries - 2))  # files/ and info/ stay
-        mapfile -t side < <(deleter "$command")
+        deleter "$command"
         read -r calls unstated < <(syscalls "${side[@]}" "$(target "$command")")
         rm -rf "$(target "$command")"
     fi

@@ -17,17 +17,7 @@
 #include "platform/linux/environment.h"
 #include "platform/linux/shell_linux.h"
 #include "platform/platform.h"
-
-namespace {
-
-bool inside(const char* location, const std::string& sandbox) {
-    char resolved[PATH_MAX];
-    if (location == nullptr || realpath(location, resolved) == nullptr) return false;
-    const std::string path = resolved;
-    return path == sandbox || path.starts_with(sandbox + "/");
-}
-
-}  // namespace
+#include "sandbox.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
@@ -35,20 +25,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: smetko-bench empty|sweep|bins|measure FOLDER\n");
         return 2;
     }
-    char sandbox[PATH_MAX];
-    const char* given = std::getenv("SMETKO_BENCH_SANDBOX");
-    if (given == nullptr || realpath(given, sandbox) == nullptr) {
+    const std::string sandbox = smetko::bench::sandboxFolder();
+    if (sandbox.empty()) {
         std::fprintf(stderr, "smetko-bench: SMETKO_BENCH_SANDBOX must name an existing folder\n");
         return 2;
     }
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-        if (!inside(std::getenv(variable), sandbox)) {
+        if (!smetko::bench::inside(std::getenv(variable), sandbox)) {
             std::fprintf(stderr, "smetko-bench: %s lies outside the sandbox\n", variable);
             return 2;
         }
     }
-    if (!inside(argv[2], sandbox)) {
+    if (!smetko::bench::inside(argv[2], sandbox)) {
         std::fprintf(stderr, "smetko-bench: %s lies outside the sandbox\n", argv[2]);
         return 2;
     }
