@@ -96,6 +96,22 @@ StepResult CleaningSteps::userDirStep(std::string_view folder) {
                       : StepResult::stopped(Obstacle::NoFileSystem);
 }
 
+StepResult CleaningSteps::stepOf(Step step, std::string_view folder) {
+    switch (step) {
+        case Step::Temp:
+            return tempStep();
+        case Step::Recent:
+            return recentStep();
+        case Step::Internet:
+            return internetStep();
+        case Step::Bins:
+            return binsStep();
+        case Step::UserDir:
+            break;
+    }
+    return userDirStep(folder);
+}
+
 int CleaningSteps::ageRule(std::string_view key, int most) {
     return store_ != nullptr
                ? encoding::readWholeNumber(store_->readSetting(schema::section::Temp, key), most)

@@ -64,6 +64,8 @@ class CleaningSteps {
     StepResult internetStep() { return sweep(); }
     StepResult binsStep();
     StepResult userDirStep(std::string_view folder);
+    // The one of them that `step` names; `folder` is the chosen folder of the last step.
+    StepResult stepOf(Step step, std::string_view folder);
 
     // The Internet cache sweep: depth first, subfolders before files at each level, each
     // subfolder deleted (without force) after its own sweep, files deleted with force, the cache

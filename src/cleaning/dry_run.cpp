@@ -50,24 +50,7 @@ std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem,
             text += "vypnuto\n";
             continue;
         }
-        StepResult result;
-        switch (static_cast<Step>(index)) {
-            case Step::Temp:
-                result = steps.tempStep();
-                break;
-            case Step::Recent:
-                result = steps.recentStep();
-                break;
-            case Step::Internet:
-                result = steps.internetStep();
-                break;
-            case Step::Bins:
-                result = steps.binsStep();
-                break;
-            case Step::UserDir:
-                result = steps.userDirStep(folder);
-                break;
-        }
+        const StepResult result = steps.stepOf(static_cast<Step>(index), folder);
         if (result.obstacle != Obstacle::None) {
             text += "nic, " + obstacleOf(result) + "\n";
             continue;

@@ -1,5 +1,6 @@
 #include "cleaning/preview.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -17,31 +18,41 @@ struct Preview::Job {
     std::string folder;
     AgeRules ages;
     std::vector<std::pair<Step, unsigned>> steps;  // with the measure each belongs to
+    std::array<std::atomic<bool>, 5> measured{};   // per step: its result was handed over
 };
 
 Preview::Preview(ui::Application& app, Report report) : app_(app), report_(std::move(report)) {}
 
 Preview::~Preview() {
-    for (const auto& job : jobs_) job->stop = true;
+    if (job_) job_->stop = true;
     *alive_ = false;
 }
 
 void Preview::stop() {
-    for (const auto& job : jobs_) job->stop = true;
-    jobs_.clear();
+    if (job_) job_->stop = true;
+    job_.reset();
     *alive_ = false;
     alive_ = std::make_shared<bool>(true);
 }
 
-void Preview::measure(std::string folder, const std::vector<Step>& steps, AgeRules ages) {
+void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages) {
+    // A newer measure replaces the one in progress: that one stops at once, and what it had not
+    // measured yet is measured by this one, with the newest folder and age rules.
+    if (job_) {
+        job_->stop = true;
+        for (const auto& [step, measure] : job_->steps) {
+            if (!job_->measured[static_cast<std::size_t>(step)] &&
+                std::find(steps.begin(), steps.end(), step) == steps.end())
+                steps.push_back(step);
+        }
+    }
     auto job = std::make_shared<Job>();
     job->folder = std::move(folder);
     job->ages = ages;
+    std::sort(steps.begin(), steps.end());  // in the order a run takes them
     for (const Step step : steps)
         job->steps.emplace_back(step, ++newest_[static_cast<std::size_t>(step)]);
-    // Jobs whose thread has ended are let go.
-    std::erase_if(jobs_, [](const auto& earlier) { return earlier.use_count() == 1; });
-    jobs_.push_back(job);
+    job_ = job;
     ui::Services& services = app_.services();
     // What the thread needs, copied: the window and its preview may be gone before it ends.
     auto makeFileSystem = services.createFileSystem;
@@ -69,25 +80,10 @@ void Preview::measure(std::string folder, const std::vector<Step>& steps, AgeRul
             steps.takeFileSystem(makeFileSystem ? makeFileSystem() : nullptr);
             for (const auto& [step, measure] : job->steps) {
                 if (job->stop) break;
-                StepResult result;
-                switch (step) {
-                    case Step::Temp:
-                        result = steps.tempStep();
-                        break;
-                    case Step::Recent:
-                        result = steps.recentStep();
-                        break;
-                    case Step::Internet:
-                        result = steps.internetStep();
-                        break;
-                    case Step::Bins:
-                        result = steps.binsStep();
-                        break;
-                    case Step::UserDir:
-                        result = steps.userDirStep(job->folder);
-                        break;
-                }
-                if (!job->stop) deliver(step, measure, result);
+                const StepResult result = steps.stepOf(step, job->folder);
+                if (job->stop) break;
+                deliver(step, measure, result);
+                job->measured[static_cast<std::size_t>(step)] = true;
             }
         }
         --runningThreads;

@@ -33,9 +33,10 @@ class Preview {
     Preview(const Preview&) = delete;
     Preview& operator=(const Preview&) = delete;
 
-    // Measures the steps given, the chosen folder being `folder`, with the age rules given. A step
-    // measured again makes its earlier measure stale: only the newest is reported.
-    void measure(std::string folder, const std::vector<Step>& steps, AgeRules ages = {});
+    // Measures the steps given, the chosen folder being `folder`, with the age rules given. A
+    // measure still in progress stops, and the steps it had not measured yet are measured by this
+    // one: one measure at a time, and only the newest result of a step is reported.
+    void measure(std::string folder, std::vector<Step> steps, AgeRules ages = {});
     void measureAll(std::string folder, AgeRules ages = {}) {
         measure(std::move(folder),
                 {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir}, ages);
@@ -53,7 +54,7 @@ class Preview {
     struct Job;
     ui::Application& app_;
     Report report_;
-    std::vector<std::shared_ptr<Job>> jobs_;
+    std::shared_ptr<Job> job_;          // the measure in progress, or the last one
     std::array<unsigned, 5> newest_{};  // per step: the measure whose result counts
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false: reports are dropped
 };

@@ -56,7 +56,7 @@ Declaration setupCheckBox(Frame& frame, const char* name, int top, std::string t
 }
 
 FolderChoice::FolderChoice(Window& window, Frame& frame, int checkTop)
-    : ch5(window, setupCheckBox(frame, "ch5", checkTop, "Vymazat obsah vybrané složky")),
+    : ch5(window, setupCheckBox(frame, "ch5", checkTop, "Vymazat obsah &vybrané složky")),
       txtDir(window, {.name = "txtDir",
                       .parent = &frame,
                       .place = {480, checkTop + kFolderRowOffset, 3015, 285},
@@ -80,11 +80,12 @@ void FolderChoice::applyEnableRule() {
 }
 
 void FolderChoice::cmdDir_Click() {
-    const std::string chosen =
-        window_.app()
+    const std::string chosen = window_.modal([this] {
+        return window_.app()
             .services()
             .shell.browseForFolder(window_.handle(), "Vyberte složku a stiskněte OK")
             .value_or("");
+    });
     if (chosen.empty()) return;  // cancelled: the earlier choice stays
     txtDir.setText(path_text::endsWithSeparator(chosen) ? chosen
                                                         : chosen + path_text::separatorOf(chosen));

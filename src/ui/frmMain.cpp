@@ -27,7 +27,7 @@ frmMain::frmMain(ui::Application& app)
       cmdNaS(*this, {.name = "cmdNaS",
                      .parent = &Frame1,
                      .place = {120, 240, 2160, 375},
-                     .text = "Nastavit a spustit",
+                     .text = "&Nastavit a spustit",
                      .toolTip = "Nastavit a spustit čištění"}),
       cmdUs1(*this, {.name = "cmdUs1",
                      .parent = &Frame1,
@@ -39,11 +39,11 @@ frmMain::frmMain(ui::Application& app)
                      .toolTip = "Uživatelem nastavené čištění 2"}),
       cmdSetup(*this, {.name = "cmdSetup",
                        .place = {2520, 120, 1680, 300},
-                       .text = "Nastavení",
+                       .text = "Nastav&ení",
                        .toolTip = "Nastavení programu"}),
-      cmdAbout(*this, {.name = "cmdAbout", .place = {2520, 480, 1680, 300}, .text = "O programu"}),
-      cmdHelp(*this, {.name = "cmdHelp", .place = {2520, 840, 1680, 300}, .text = "Nápověda"}),
-      cmdExit(*this, {.name = "cmdExit", .place = {2520, 1200, 1680, 300}, .text = "Konec"}),
+      cmdAbout(*this, {.name = "cmdAbout", .place = {2520, 480, 1680, 300}, .text = "&O programu"}),
+      cmdHelp(*this, {.name = "cmdHelp", .place = {2520, 840, 1680, 300}, .text = "Ná&pověda"}),
+      cmdExit(*this, {.name = "cmdExit", .place = {2520, 1200, 1680, 300}, .text = "&Konec"}),
       img1(*this, {.name = "img1",
                    .place = {240, 1800, 1185, 285},
                    .handCursor = true,
@@ -60,6 +60,7 @@ frmMain::frmMain(ui::Application& app)
             .toolTip = "Datum posledního čištění"},
            {.width = 1440, .minimumWidth = 1440, .toolTip = "Dnešní datum", .showsDate = true}}) {
     focusOnOpen = &cmdNaS;
+    remembersFocus = true;
     cmdNaS.onClick = [this] { leadTo(FormId::frmNaS); };
     cmdUs1.onClick = [this] { cmdUs_Click(schema::section::User1); };
     cmdUs2.onClick = [this] { cmdUs_Click(schema::section::User2); };

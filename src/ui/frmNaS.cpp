@@ -27,24 +27,25 @@ frmNaS::frmNaS(ui::Application& app)
     : Window(app, FormId::frmNaS, "Nastavení čištění", kWidth, 3300, quickRunStyle()),
       cmdZpet(*this, {.name = "cmdZpet",
                       .place = {1200, kButtonTop, 975, 375},
-                      .text = "Zpět",
+                      .text = "&Zpět",
                       .toolTip = "Zpět na hlavní okno s výběrem čištění"}),
       Frame1(*this, {.name = "Frame1", .place = {0, 0, kWidth, 2775}, .text = "Nastavení"}),
-      ch1(*this, ui::setupCheckBox(Frame1, "ch1", 240, "Vymazat obsah složky Temp")),
+      ch1(*this, ui::setupCheckBox(Frame1, "ch1", 240, "Vymazat obsah složky &Temp")),
       ch2(*this, ui::setupCheckBox(Frame1, "ch2", 600, app.services().wording.recentDocumentsBox)),
       ch3(*this, ui::setupCheckBox(Frame1, "ch3", 960, app.services().wording.internetCacheBox)),
-      ch4(*this, ui::setupCheckBox(Frame1, "ch4", 1320, "Vysypat koše na discích")),
+      ch4(*this, ui::setupCheckBox(Frame1, "ch4", 1320, "Vysypat &koše na discích")),
       folder(*this, Frame1, 1680),
       sizes(*this, Frame1, {&ch1, &ch2, &ch3, &ch4, &folder.ch5}, folder, 2400),
       cmdStart(*this, {.name = "cmdStart",
                        .place = {2280, kButtonTop, 975, 375},
-                       .text = "Start",
+                       .text = "&Start",
                        .toolTip = "Spustit čištění s nastavenými možnostmi",
                        .bold = true}),
       cmdHelp(*this,
-              {.name = "cmdHelp", .place = {3360, kButtonTop, 975, 375}, .text = "Nápověda"}) {
+              {.name = "cmdHelp", .place = {3360, kButtonTop, 975, 375}, .text = "Ná&pověda"}) {
     focusOnOpen = &cmdZpet;
-    setDialogButtons(&cmdStart, &cmdZpet);
+    // Enter starts nothing from a box or a field: "Start" deletes, and goes only when pressed.
+    setDialogButtons(nullptr, &cmdZpet);
     for (ui::CheckBox* box : {&ch1, &ch2, &ch3, &ch4}) box->setValue(ui::CheckState::Ticked);
     cmdZpet.onClick = [this] { leadTo(FormId::frmMain); };
     cmdStart.onClick = [this] { cmdStart_Click(); };

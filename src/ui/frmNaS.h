@@ -14,6 +14,7 @@ class frmNaS final : public ui::Window {
     explicit frmNaS(ui::Application& app);
 
     void Form_Load() override;
+    void Form_Activate() override { sizes.refresh(); }
     void cmdStart_Click();
 
     // Declared in focus order; the frame is declared before what it holds.

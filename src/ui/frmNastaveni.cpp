@@ -58,11 +58,12 @@ ui::Declaration value(ui::Frame& frame, const char* name, int row, std::string t
             .rightAligned = true};
 }
 
-ui::Declaration profileButton(ui::Frame& frame, const char* name) {
+// The two buttons read alike; their keys and names tell them apart.
+ui::Declaration profileButton(ui::Frame& frame, const char* name, const char* text) {
     return {.name = name,
             .parent = &frame,
             .place = {(kFrameWidth - 975) / 2, rowTop(7) + 60, 975, 330},
-            .text = "Nastavit",
+            .text = text,
             .toolTip = "Nastavit toto čištění"};
 }
 
@@ -80,18 +81,18 @@ frmNastaveni::frmNastaveni(ui::Application& app)
       cmdSSave(*this, {.name = "cmdSSave",
                        .parent = &Frame3,
                        .place = {2520, 660, 855, 375},
-                       .text = "Uložit",
+                       .text = "&Uložit",
                        .toolTip = "Uložit nastavení spouštění"}),
       Frame5(*this, {.name = "Frame5", .parent = &Frame3, .place = {3480, 480, 2295, 735}}),
       op1(*this, {.name = "op1",
                   .parent = &Frame5,
                   .place = {120, 150, 2055, 255},
-                  .text = "Při každém startu",
+                  .text = "Při &každém startu",
                   .group = 2}),
       op2(*this, {.name = "op2",
                   .parent = &Frame5,
                   .place = {120, 420, 2055, 255},
-                  .text = "Jedenkrát za den",
+                  .text = "&Jedenkrát za den",
                   .group = 2}),
       Label1(*this, {.name = "Label1",
                      .place = {2040, 1395, 1815, 255},
@@ -108,7 +109,7 @@ frmNastaveni::frmNastaveni(ui::Application& app)
       kos1(*this, value(Frame1, "kos1", kBinsRow, "Vysypání košů")),
       dir1(*this, value(Frame1, "dir1", 5, "")),
       exit1(*this, value(Frame1, "exit1", 6, "")),
-      cmdC1(*this, profileButton(Frame1, "cmdC1")),
+      cmdC1(*this, profileButton(Frame1, "cmdC1", "&Nastavit")),
       Frame2(*this, {.name = "Frame2", .place = {5895 - kFrameWidth, 1680, kFrameWidth, 2340}}),
       stav2(*this, value(Frame2, "stav2", 0, "Stav tohoto čištění (Zapnuto/Vypnuto)")),
       temp2(*this, value(Frame2, "temp2", kTempRow, "Vymazání obsahu složky Temp")),
@@ -117,9 +118,9 @@ frmNastaveni::frmNastaveni(ui::Application& app)
       kos2(*this, value(Frame2, "kos2", kBinsRow, "Vysypání košů")),
       dir2(*this, value(Frame2, "dir2", 5, "")),
       exit2(*this, value(Frame2, "exit2", 6, "")),
-      cmdC2(*this, profileButton(Frame2, "cmdC2")),
-      cmdOk(*this, {.name = "cmdOk", .place = {1920, 4125, 975, 375}, .text = "OK"}),
-      cmdHelp(*this, {.name = "cmdHelp", .place = {3000, 4125, 975, 375}, .text = "Nápověda"}),
+      cmdC2(*this, profileButton(Frame2, "cmdC2", "Nas&tavit")),
+      cmdOk(*this, {.name = "cmdOk", .place = {1920, 4125, 975, 375}, .text = "&OK"}),
+      cmdHelp(*this, {.name = "cmdHelp", .place = {3000, 4125, 975, 375}, .text = "Ná&pověda"}),
       lblStr(*this, {.name = "lblStr", .place = {0, 4200, 975, 255}, .visible = false}) {
     const ui::Wording& wording = app.services().wording;
     const std::array<std::string, 7> captions{
@@ -161,6 +162,7 @@ frmNastaveni::frmNastaveni(ui::Application& app)
     };
     cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
     setDialogButtons(&cmdOk, &cmdOk);
+    remembersFocus = true;
 }
 
 void frmNastaveni::Form_Load() {

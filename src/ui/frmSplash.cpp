@@ -79,7 +79,7 @@ frmAbout::frmAbout(ui::Application& app)
                      .handCursor = true,
                      .accessibleName = "Webová stránka programu",
                      .picture = ui::Picture::WebLink}),
-      cmdOK(*this, {.name = "cmdOK", .place = {698, 2160, 855, 375}, .text = "OK"}) {
+      cmdOK(*this, {.name = "cmdOK", .place = {698, 2160, 855, 375}, .text = "&OK"}) {
     focusOnOpen = &cmdOK;
     setDialogButtons(&cmdOK, &cmdOK);
     Label3.onClick = [this] { openWebLink(this->app().services()); };

@@ -18,6 +18,7 @@ class frmUNaS final : public ui::Window {
     explicit frmUNaS(ui::Application& app);
 
     void Form_Load() override;
+    void Form_Activate() override { sizes.refresh(); }
     void cmdSave_Click();
     const std::string& section() const { return section_; }
 

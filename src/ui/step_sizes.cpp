@@ -42,10 +42,17 @@ StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5
       steps_(steps),
       folder_(folder),
       preview_(window.app(), [this](Step step, const StepResult& result) { show(step, result); }) {
-    // After what the window does on a change (the folder choice's enable rule).
-    for (CheckBox* box : steps_) {
-        box->onChange = [this, before = box->onChange] {
+    // After what the window does on a change (the folder choice's enable rule). A step ticked is
+    // measured afresh: what it holds may have grown since.
+    for (std::size_t index = 0; index < steps_.size(); ++index) {
+        CheckBox* box = steps_[index];
+        const auto step = static_cast<Step>(index);
+        box->onChange = [this, box, step, before = box->onChange] {
             if (before) before();
+            if (started_ && box->value() == CheckState::Ticked) {
+                counting(step);
+                preview_.measure(folder_.txtDir.text(), {step}, ages());
+            }
             showTotal();
         };
     }
@@ -93,10 +100,16 @@ void StepSizes::start() {
     tmrSlozka.setRunning(false);
     tmrVek.setRunning(false);
     ageChanged_.clear();
+    started_ = true;
     preview_.measureAll(folder_.txtDir.text(), ages());
 }
 
+void StepSizes::refresh() {
+    if (started_) start();
+}
+
 void StepSizes::stop() {
+    started_ = false;
     tmrSlozka.setRunning(false);
     tmrVek.setRunning(false);
     preview_.stop();

@@ -13,8 +13,9 @@ namespace smetko::ui {
 
 // Beside each step of a setup window, what it would free now, and under them what the ticked
 // steps would free together ("Uvolní se asi 1,2 GB"): measured off the window's thread when the
-// window opens, the chosen folder again whenever it changes (half a second after the last
-// change of the text). "…" while it counts; the window never waits for it.
+// window opens and whenever it comes back to the front, a step again when it is ticked, the
+// chosen folder again whenever it changes (half a second after the last change of the text).
+// "…" while it counts; the window never waits for it, and a newer measure stops an older one.
 class StepSizes {
   public:
     // The labels at the right of the frame, on the rows of the five steps' boxes; the total on
@@ -29,6 +30,8 @@ class StepSizes {
     // Measuring starts (the window's load); it stops before a run, and with the window.
     void start();
     void stop();
+    // Every step again, as it is now (the window is back in front): after start() only.
+    void refresh();
 
     Label lblVel1, lblVel2, lblVel3, lblVel4, lblVel5;
     Label lblCelkem;
@@ -54,6 +57,7 @@ class StepSizes {
     NumberBox* tempHours_ = nullptr;
     NumberBox* binDays_ = nullptr;
     std::vector<Step> ageChanged_;  // steps whose rule changed since they were last measured
+    bool started_ = false;
     Preview preview_;
 };
 

@@ -25,6 +25,7 @@ bool Application::open(FormId form) {
     open_.push_back(std::move(window));
     shown.host_ = toolkit_.realise(shown);
     shown.Form_Load();
+    shown.assignAccessKeys();
     if (shown.host_) shown.host_->show();
     return true;
 }

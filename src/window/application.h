@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,6 +86,14 @@ class Application final : public FormOpener {
     void nameNextRun(const std::string& name) override { nextRun_ = name; }
     std::string takeRunName() { return std::exchange(nextRun_, std::string()); }
 
+    // The control of a window that had the focus when the window last led elsewhere (see
+    // Window::remembersFocus), for as long as the program runs.
+    void rememberFocus(FormId form, std::string control) { focus_[form] = std::move(control); }
+    const std::string* focusRemembered(FormId form) const {
+        const auto found = focus_.find(form);
+        return found != focus_.end() ? &found->second : nullptr;
+    }
+
   private:
     Services& services_;
     Toolkit& toolkit_;
@@ -95,6 +104,7 @@ class Application final : public FormOpener {
     bool quitRequested_ = false;
     std::shared_ptr<Poster> poster_ = std::make_shared<Poster>();
     std::string nextRun_;
+    std::map<FormId, std::string> focus_;
 };
 
 }  // namespace smetko::ui

@@ -61,13 +61,84 @@ bool Control::focusable() const {
     }
 }
 
+namespace {
+
+// A declared text without its access key's mark, and where the mark stood ("&&" is one "&").
+std::pair<std::string, std::optional<std::size_t>> withoutMark(const std::string& text) {
+    std::string plain;
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && !at) at = plain.size();
+        }
+        plain += text[i];
+    }
+    return {plain, at};
+}
+
+Declaration unmarked(Declaration declaration) {
+    declaration.text = withoutMark(declaration.text).first;
+    return declaration;
+}
+
+bool isKeyCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
 TextControl::TextControl(Window& window, ControlKind kind, Declaration declaration)
-    : Control(window, kind, std::move(declaration)), text_(declared().text) {}
+    : Control(window, kind, unmarked(declaration)),
+      text_(declared().text),
+      markAt_(withoutMark(declaration.text).second) {}
 
 void TextControl::setText(std::string text) {
     if (text_ == text) return;
     text_ = std::move(text);
+    // A new text needs a key of its own letters.
+    if (takesAccessKey()) window().assignAccessKeys();
     changed();
+}
+
+bool TextControl::takesAccessKey() const {
+    return kind() == ControlKind::Button || kind() == ControlKind::CheckBox ||
+           kind() == ControlKind::OptionButton;
+}
+
+const std::string& TextControl::keyText() const {
+    return text_.empty() && declared().picture != Picture::None ? declared().accessibleName : text_;
+}
+
+char TextControl::accessKey() const {
+    if (!keyAt_ || *keyAt_ >= keyText().size() || !isKeyCharacter(keyText()[*keyAt_])) return 0;
+    const char c = keyText()[*keyAt_];
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::optional<std::size_t> TextControl::declaredKeyAt() const {
+    if (!markAt_ || keyText() != declared().text || *markAt_ >= keyText().size() ||
+        !isKeyCharacter(keyText()[*markAt_]))
+        return std::nullopt;
+    return markAt_;
+}
+
+void TextControl::setAccessKeyAt(std::optional<std::size_t> at) {
+    if (keyAt_ == at) return;
+    keyAt_ = at;
+    changed();
+}
+
+std::string markedText(const TextControl& control) {
+    const std::string& text = control.keyText();
+    const bool marked = control.accessKey() != 0;
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (marked && i == control.accessKeyAt()) shown += '&';
+        if (text[i] == '&') shown += '&';
+        shown += text[i];
+    }
+    return shown;
 }
 
 void Button::click() {

@@ -57,6 +57,8 @@ struct Declaration {
     std::string name;
     Frame* parent = nullptr;
     Rect place;
+    // A button's, check box's or option's text may mark its access key with "&" before the
+    // letter, as resource scripts do ("&Start"); the control's text is without the mark.
     std::string text;
     std::string toolTip;
     bool bold = false;           // "MS Sans Serif" 8.25 pt bold, Central European set
@@ -121,9 +123,29 @@ class TextControl : public Control {
     const std::string& text() const { return text_; }
     void setText(std::string text);
 
+    // Buttons, check boxes and options are pressed with Alt and a letter of their text (of the
+    // name a screen reader says, for a picture button), unique in the window: the window gives
+    // each its key (Window::assignAccessKeys).
+    bool takesAccessKey() const;
+    // The text the key is a letter of.
+    const std::string& keyText() const;
+    // The key's letter in keyText(), as a byte offset; nullopt: none.
+    std::optional<std::size_t> accessKeyAt() const { return keyAt_; }
+    // The key, a lower-case letter or a digit; 0 for none.
+    char accessKey() const;
+    // Where the declaration marked the key, while the text is still the declared one.
+    std::optional<std::size_t> declaredKeyAt() const;
+    void setAccessKeyAt(std::optional<std::size_t> at);
+
   private:
     std::string text_;
+    std::optional<std::size_t> markAt_;  // in the declared text
+    std::optional<std::size_t> keyAt_;
 };
+
+// keyText() as a native control takes it: "&" doubled (a profile's name may hold one), and "&"
+// before the access key's letter, if any.
+std::string markedText(const TextControl& control);
 
 class Button final : public TextControl {
   public:

@@ -14,8 +14,12 @@ namespace smetko::ui {
 // through it (clicks, ticks and changes go through Application::deliver as a toolkit's would).
 class HeadlessHost final : public WindowHost {
   public:
+    explicit HeadlessHost(Window& window) : window_(window) {}
     void controlChanged(Control&) override {}
-    void show() override { shown = true; }
+    void show() override {
+        shown = true;
+        focused = window_.initialFocus();
+    }
     void hide() override { shown = false; }
     void repaintNow() override {
         if (onRepaint) onRepaint();
@@ -23,16 +27,21 @@ class HeadlessHost final : public WindowHost {
     WindowHandle handle() const override { return 0; }
     void captionChanged() override {}
     void bringToFront() override { ++broughtToFront; }
+    Control* focusedControl() const override { return focused; }
 
     bool shown = false;
+    Control* focused = nullptr;  // where the focus is; a test moves it as a person would
     int broughtToFront = 0;
     std::function<void()> onRepaint;
+
+  private:
+    Window& window_;
 };
 
 class HeadlessToolkit final : public Toolkit {
   public:
-    std::unique_ptr<WindowHost> realise(Window&) override {
-        return std::make_unique<HeadlessHost>();
+    std::unique_ptr<WindowHost> realise(Window& window) override {
+        return std::make_unique<HeadlessHost>(window);
     }
     void messageBox(Window*, const std::string& text, const std::string& title,
                     MessageIcon icon) override {

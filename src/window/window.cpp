@@ -1,5 +1,8 @@
 #include "window/window.h"
 
+#include <optional>
+#include <utility>
+
 #include "window/application.h"
 
 namespace smetko::ui {
@@ -24,6 +27,14 @@ std::vector<Control*> Window::tabOrder() const {
 }
 
 Control* Window::initialFocus() const {
+    if (remembersFocus) {
+        if (const std::string* name = app_.focusRemembered(id_)) {
+            for (Control* control : tabOrder()) {
+                if (control->name() == *name && control->enabled() && control->visible())
+                    return control;
+            }
+        }
+    }
     if (focusOnOpen != nullptr && focusOnOpen->enabled()) return focusOnOpen;
     for (Control* control : tabOrder()) {
         if (control->enabled() && control->visible()) return control;
@@ -37,12 +48,70 @@ void Window::setCaption(std::string caption) {
     if (host_) host_->captionChanged();
 }
 
+namespace {
+
+bool isKeyCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char keyOf(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The first letter or digit of the text that no other control has, a word's first one first.
+std::optional<std::size_t> freeKeyIn(const std::string& text, const std::string& taken) {
+    for (const bool wordStartsOnly : {true, false}) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool wordStart = i == 0 || text[i - 1] == ' ';
+            if ((wordStart || !wordStartsOnly) && isKeyCharacter(text[i]) &&
+                taken.find(keyOf(text[i])) == std::string::npos)
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Window::assignAccessKeys() {
+    std::vector<TextControl*> keyed;
+    for (Control* control : controls_) {
+        auto* text = dynamic_cast<TextControl*>(control);
+        if (text != nullptr && text->takesAccessKey()) keyed.push_back(text);
+    }
+    std::string taken;
+    std::vector<std::optional<std::size_t>> chosen(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const auto at = keyed[i]->declaredKeyAt();
+        if (!at) continue;
+        const char key = keyOf(keyed[i]->keyText()[*at]);
+        if (taken.find(key) != std::string::npos) continue;
+        chosen[i] = at;
+        taken += key;
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        if (chosen[i]) continue;
+        chosen[i] = freeKeyIn(keyed[i]->keyText(), taken);
+        if (chosen[i]) taken += keyOf(keyed[i]->keyText()[*chosen[i]]);
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i) keyed[i]->setAccessKeyAt(chosen[i]);
+}
+
+void Window::activationChanged(bool active) {
+    if (modalDepth_ > 0) return;
+    if (!active) {
+        leftFront_ = true;
+    } else if (std::exchange(leftFront_, false)) {
+        Form_Activate();
+    }
+}
+
 void Window::message(const std::string& text, MessageIcon icon) {
-    app_.toolkit().messageBox(this, text, "Smetko", icon);
+    modal([&] { app_.toolkit().messageBox(this, text, "Smetko", icon); });
 }
 
 Answer Window::ask(const std::string& text) {
-    return app_.toolkit().question(this, text, "Smetko");
+    return modal([&] { return app_.toolkit().question(this, text, "Smetko"); });
 }
 
 void Window::pressDefault() {
@@ -58,6 +127,10 @@ void Window::close() {
 }
 
 void Window::leadTo(FormId next) {
+    if (remembersFocus && host_) {
+        if (const Control* focused = host_->focusedControl())
+            app_.rememberFocus(id_, focused->name());
+    }
     if (app_.open(next)) close();
 }
 

@@ -37,6 +37,9 @@ class WindowHost {
     virtual void captionChanged() = 0;
     // Shows the window again in front of the others, restored if it was minimised.
     virtual void bringToFront() = 0;
+    // The control that has the keyboard focus in the window (also while another window is
+    // active), or nullptr.
+    virtual Control* focusedControl() const = 0;
 };
 
 enum class MessageIcon { Information, Warning };
@@ -80,18 +83,39 @@ class Window {
     const std::vector<Control*>& controls() const { return controls_; }
     // Focusable controls in declaration order.
     std::vector<Control*> tabOrder() const;
-    // The control that has the focus when the window opens: the first enabled one in tab order
-    // unless the window names one.
+    // The control that has the focus when the window opens: the one that had it when the window
+    // last led elsewhere, where it remembers that; else the one it names; else the first enabled
+    // one in tab order.
     Control* initialFocus() const;
 
+    // Gives every button, check box and option an access key of its own: the one its declaration
+    // marks, else the first free letter or digit of its text (a word's first letter first). Runs
+    // once the window is loaded, and again whenever such a text changes.
+    void assignAccessKeys();
+
     virtual void Form_Load() {}
+    // The window came back to the front after another window or program had it.
+    virtual void Form_Activate() {}
+    // What the host reports of the window's activation. Leaving the front for a box or dialog of
+    // the window's own (see modal) does not count as leaving it.
+    void activationChanged(bool active);
+    // Runs a modal box or dialog of the window's own.
+    template <typename Call>
+    auto modal(Call&& call) {
+        struct Scope {
+            int& depth;
+            explicit Scope(int& d) : depth(d) { ++depth; }
+            ~Scope() { --depth; }
+        } scope(modalDepth_);
+        return call();
+    }
     // A modal message box over this window, with an OK button.
     void message(const std::string& text, MessageIcon icon = MessageIcon::Information);
     // A modal question over this window: "Ano", "Ne" or "Storno".
     Answer ask(const std::string& text);
 
-    // The keys of a dialog: Enter on anything but a button presses the default button (the
-    // window's bold one), Escape presses the cancel button; a window may have neither.
+    // The keys of a dialog: Enter on anything but a button presses the default button (a window
+    // that starts a run has none), Escape presses the cancel button; a window may have neither.
     Button* defaultButton() const { return defaultButton_; }
     Button* cancelButton() const { return cancelButton_; }
     void pressDefault();
@@ -110,6 +134,9 @@ class Window {
 
   protected:
     Control* focusOnOpen = nullptr;
+    // The window gives the focus back, when it opens again, to the control that had it when it
+    // last led to another window: a person coming back finds the place they left.
+    bool remembersFocus = false;
     void setDialogButtons(Button* defaultButton, Button* cancelButton) {
         defaultButton_ = defaultButton;
         cancelButton_ = cancelButton;
@@ -129,6 +156,8 @@ class Window {
     std::vector<Control*> controls_;
     Button* defaultButton_ = nullptr;
     Button* cancelButton_ = nullptr;
+    int modalDepth_ = 0;
+    bool leftFront_ = false;
     std::unique_ptr<WindowHost> host_;
 };
 

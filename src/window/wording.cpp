@@ -4,9 +4,9 @@ namespace smetko::ui {
 
 const Wording& windowsWording() {
     static const Wording wording{
-        .recentDocumentsBox = "Vymazat obsah složky Dokumenty v nabídce Start",
-        .internetCacheBox = "Vymazat dočasné soubory sítě Internet",
-        .startAtLogonBox = "Spustit čištění po každém startu Windows",
+        .recentDocumentsBox = "Vymazat obsah složky &Dokumenty v nabídce Start",
+        .internetCacheBox = "Vymazat dočasné soubory sítě &Internet",
+        .startAtLogonBox = "&Spustit čištění po každém startu Windows",
         .recentDocumentsRow = "Dokumenty v nabídce Start:",
         .recentDocumentsTip = "Vymazání obsahu složky Dokumenty v nabídce Start",
         .internetCacheRow = "Dočasné soubory sítě Internet:",
@@ -38,9 +38,9 @@ const Wording& windowsWording() {
 
 const Wording& linuxWording() {
     static const Wording wording{
-        .recentDocumentsBox = "Vymazat seznam nedávných souborů",
-        .internetCacheBox = "Vymazat mezipaměť programů",
-        .startAtLogonBox = "Spustit čištění po každém přihlášení",
+        .recentDocumentsBox = "Vymazat seznam &nedávných souborů",
+        .internetCacheBox = "Vymazat &mezipaměť programů",
+        .startAtLogonBox = "&Spustit čištění po každém přihlášení",
         .recentDocumentsRow = "Nedávné soubory:",
         .recentDocumentsTip = "Vymazání seznamu nedávných souborů",
         .internetCacheRow = "Mezipaměť programů:",

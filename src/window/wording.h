@@ -9,6 +9,7 @@
 namespace smetko::ui {
 
 struct Wording {
+    // The check boxes' texts carry their access keys' marks ("&").
     std::string recentDocumentsBox;  // check box of the recent-documents step
     std::string internetCacheBox;    // check box of the cache step
     std::string startAtLogonBox;     // frmNastaveni's chStart

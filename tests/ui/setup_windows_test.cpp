@@ -373,6 +373,46 @@ TEST_F(SetupWindowsTest, EditorMeasuresWithTheAgeRulesItShows) {
     closeAll();
 }
 
+// What a step would free is measured again when the step is ticked, and every step when the
+// window comes back to the front (not after a box of its own): what fills a folder meanwhile is
+// counted.
+TEST_F(SetupWindowsTest, SizesAreMeasuredAgainWhenAStepIsTickedAndWhenTheWindowIsBack) {
+    const std::string temp =
+        *platform::createFileSystem()->GetSpecialFolder(FileSystem::TemporaryFolder);
+    program.sandbox.requireInside(temp);
+    test::writeFile(temp + "/a.bin", std::string(50'000, 'a'));
+    frmNaS& quickRun = openQuickRun();
+    ui::Label& size = quickRun.sizes.lblVel1;
+    const auto measured = [&] {
+        for (int wait = 0; wait < 2000 && size.text() == "…"; ++wait) {
+            program.toolkit.runPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return size.text();
+    };
+    const std::string first = measured();
+    test::writeFile(temp + "/b.bin", std::string(400'000, 'b'));
+    program.deliver([&] { quickRun.ch1.click(); });
+    EXPECT_EQ(size.text(), first) << "a step cleared is not measured";
+    program.deliver([&] { quickRun.ch1.click(); });
+    EXPECT_EQ(size.text(), "…");
+    const std::string ticked = measured();
+    EXPECT_NE(ticked, first);
+    test::writeFile(temp + "/c.bin", std::string(4'000'000, 'c'));
+    program.deliver([&] {
+        quickRun.modal([&] {
+            quickRun.activationChanged(false);
+            quickRun.activationChanged(true);
+        });
+    });
+    EXPECT_EQ(size.text(), ticked) << "a box of the window's own is no leaving";
+    program.deliver([&] { quickRun.activationChanged(false); });
+    program.deliver([&] { quickRun.activationChanged(true); });
+    EXPECT_EQ(quickRun.sizes.lblVel4.text(), "…") << "every step again";
+    EXPECT_NE(measured(), ticked);
+    closeAll();
+}
+
 TEST_F(SetupWindowsTest, EditorNameIsLimitedToFifteenCharacters) {
     put("User1", "Jmeno", "Úklid před odjezdem na hory");
     frmUNaS& editor = openEditor("User1");

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -121,11 +122,19 @@ class TopLevel final : public QWidget {
     // Enter and Escape that no control took: the window's default and cancel buttons.
     std::function<void()> enter;
     std::function<void()> escape;
+    std::function<void(bool active)> activation;
     // A window without a title bar (the splash) draws its fixed dialog border itself: the
     // window manager gives it none.
     bool drawsBorder = false;
 
   protected:
+    bool event(QEvent* event) override {
+        if (activation &&
+            (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+            activation(event->type() == QEvent::WindowActivate);
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
         if (!drawsBorder) return;
@@ -186,6 +195,16 @@ class QtHost final : public ui::WindowHost {
     void repaintNow() override { top_->repaint(); }
     WindowHandle handle() const override { return static_cast<WindowHandle>(top_->winId()); }
     void captionChanged() override { top_->setWindowTitle(qt(window_.caption())); }
+    ui::Control* focusedControl() const override {
+        // The focus may be on a part of a control (the field of a number box).
+        for (const QWidget* focus = top_->focusWidget(); focus != nullptr && focus != top_;
+             focus = focus->parentWidget()) {
+            for (ui::Control* control : window_.controls()) {
+                if (control->native == focus) return control;
+            }
+        }
+        return nullptr;
+    }
 
     QWidget* widget() const { return top_; }
 
@@ -206,6 +225,9 @@ class QtHost final : public ui::WindowHost {
         top_ = new TopLevel([this] { deliver([this] { window_.closeBox(); }); });
         top_->enter = [this] { deliver([this] { window_.pressDefault(); }); };
         top_->escape = [this] { deliver([this] { window_.pressCancel(); }); };
+        top_->activation = [this](bool active) {
+            deliver([this, active] { window_.activationChanged(active); });
+        };
         top_->setObjectName(formName(window_.id()));
         top_->setWindowFlags(flags());
         top_->drawsBorder = !window_.style().titleBar;
@@ -414,21 +436,29 @@ class QtHost final : public ui::WindowHost {
         widget->setVisible(control.visible());
         if (control.kind() != ui::ControlKind::StatusBar) widget->setToolTip(qt(control.toolTip()));
         switch (control.kind()) {
-            case ui::ControlKind::Button:
-                static_cast<QPushButton*>(widget)->setText(
-                    qt(static_cast<ui::Button&>(control).text()));
+            case ui::ControlKind::Button: {
+                auto& button = static_cast<ui::Button&>(control);
+                auto* push = static_cast<QPushButton*>(widget);
+                if (button.declared().picture == ui::Picture::None) {
+                    push->setText(qt(ui::markedText(button)));
+                } else if (const char key = button.accessKey()) {
+                    // A picture has no letter to mark: its key is its name's.
+                    const char letter = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+                    push->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(letter)));
+                }
                 break;
+            }
             case ui::ControlKind::CheckBox: {
                 auto& box = static_cast<ui::CheckBox&>(control);
                 auto* check = static_cast<QCheckBox*>(widget);
-                check->setText(qt(box.text()));
+                check->setText(qt(ui::markedText(box)));
                 check->setChecked(box.value() == ui::CheckState::Ticked);
                 break;
             }
             case ui::ControlKind::OptionButton: {
                 auto& option = static_cast<ui::OptionButton&>(control);
                 auto* radio = static_cast<QRadioButton*>(widget);
-                radio->setText(qt(option.text()));
+                radio->setText(qt(ui::markedText(option)));
                 if (option.value()) {
                     radio->setChecked(true);
                 } else if (radio->isChecked()) {
@@ -452,7 +482,7 @@ class QtHost final : public ui::WindowHost {
                 break;
             case ui::ControlKind::Frame:
                 static_cast<QGroupBox*>(widget)->setTitle(
-                    qt(static_cast<ui::Frame&>(control).text()));
+                    qt(ui::markedText(static_cast<ui::Frame&>(control))));
                 break;
             case ui::ControlKind::Label:
                 static_cast<QLabel*>(widget)->setText(qt(static_cast<ui::Label&>(control).text()));

@@ -174,6 +174,7 @@ class Win32Host final : public ui::WindowHost {
     }
     WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
     void captionChanged() override { setText(hwnd_, window_.caption()); }
+    ui::Control* focusedControl() const override { return controlByHwnd(GetFocus()); }
     HWND hwnd() const { return hwnd_; }
 
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -201,6 +202,23 @@ class Win32Host final : public ui::WindowHost {
             case WM_CLOSE:
                 app_.deliver([this] { window_.closeBox(); });
                 return 0;
+            case WM_ACTIVATE: {
+                const bool active = LOWORD(wParam) != WA_INACTIVE;
+                // The focus stays where it was while another window is in front, as a dialog
+                // keeps it: after a box, or back from elsewhere, a person goes on from the same
+                // control (not minimised: HIWORD).
+                bool restored = false;
+                if (!active) {
+                    if (controlByHwnd(GetFocus()) != nullptr) savedFocus_ = GetFocus();
+                } else if (HIWORD(wParam) == 0 && savedFocus_ != nullptr &&
+                           IsWindowEnabled(savedFocus_)) {
+                    SetFocus(savedFocus_);
+                    restored = true;
+                }
+                app_.deliver([this, active] { window_.activationChanged(active); });
+                if (restored) return 0;
+                break;
+            }
             case WM_CTLCOLORSTATIC:
                 return colourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
             case WM_SETCURSOR:
@@ -538,15 +556,14 @@ class Win32Host final : public ui::WindowHost {
         if (control.kind() != ui::ControlKind::StatusBar) showToolTip(control, child);
         switch (control.kind()) {
             case ui::ControlKind::Button:
-                // A picture button draws no text: its window text is the name a screen reader says.
-                setText(child, control.declared().picture != ui::Picture::None
-                                   ? control.declared().accessibleName
-                                   : static_cast<ui::TextControl&>(control).text());
-                break;
             case ui::ControlKind::CheckBox:
             case ui::ControlKind::OptionButton:
-            case ui::ControlKind::TextBox:
             case ui::ControlKind::Frame:
+                // With the access key marked. A picture button draws no text: its window text is
+                // the name a screen reader says, and its key is that name's.
+                setText(child, ui::markedText(static_cast<ui::TextControl&>(control)));
+                break;
+            case ui::ControlKind::TextBox:
             case ui::ControlKind::Label:
                 setText(child, static_cast<ui::TextControl&>(control).text());
                 break;
@@ -625,6 +642,7 @@ class Win32Host final : public ui::WindowHost {
     HWND hwnd_ = nullptr;
     HWND tooltips_ = nullptr;
     HWND dateBar_ = nullptr;
+    HWND savedFocus_ = nullptr;  // the control that had the focus when the window was left
     int datePanel_ = 0;
     bool applying_ = false;
     std::vector<ui::Control*> controls_;

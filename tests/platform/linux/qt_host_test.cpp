@@ -89,9 +89,10 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     auto* us2 = program.widget<QPushButton>(FormId::frmMain, "cmdUs2");
     auto* nas = program.widget<QPushButton>(FormId::frmMain, "cmdNaS");
     ASSERT_TRUE(us1 && us2 && nas);
-    EXPECT_EQ(us1->text(), "Týdenní úklid");
+    // A profile's name gets the first free letter as its access key.
+    EXPECT_EQ(us1->text(), "&Týdenní úklid");
     EXPECT_TRUE(us1->isEnabled());
-    EXPECT_EQ(us2->text(), "Večerní");
+    EXPECT_EQ(us2->text(), "&Večerní");
     EXPECT_FALSE(us2->isEnabled());
     EXPECT_EQ(nas->toolTip(), "Nastavit a spustit čištění");
     const ui::Rect place = main.cmdNaS.declared().place;
@@ -440,7 +441,7 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     program.app.open(FormId::frmNastaveni);
     EXPECT_EQ(program.widget<QLabel>(FormId::frmNastaveni, "dir2")->toolTip(), "/data/fotky/");
     auto* start = program.widget<QCheckBox>(FormId::frmNastaveni, "chStart");
-    EXPECT_EQ(start->text(), "Spustit čištění po každém přihlášení");
+    EXPECT_EQ(start->text(), "&Spustit čištění po každém přihlášení");
     QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(6, start->height() / 2));
     EXPECT_TRUE(program.widget<QRadioButton>(FormId::frmNastaveni, "o2")->isEnabled());
     EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNastaveni, "cmdSSave")->isEnabled());
@@ -463,7 +464,7 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     ASSERT_NE(program.top(FormId::frmNaS), nullptr);
     EXPECT_TRUE(program.widget<QPushButton>(FormId::frmNaS, "cmdStart")->font().bold());
     EXPECT_EQ(program.widget<QCheckBox>(FormId::frmNaS, "ch2")->text(),
-              "Vymazat seznam nedávných souborů");
+              "Vymazat seznam &nedávných souborů");
 
     EXPECT_EQ(program.widget<QPushButton>(FormId::frmNaS, "cmdDir")->accessibleName(),
               "Vybrat složku");
@@ -487,6 +488,38 @@ TEST(QtHost, SetupWindowsFollowTheirModel) {
     QTest::mouseClick(program.widget<QPushButton>(FormId::frmNaS, "cmdDir"), Qt::LeftButton);
     EXPECT_EQ(program.widget<QLineEdit>(FormId::frmNaS, "txtDir")->text().toStdString(),
               folder + "/");
+}
+
+// Alt and a control's underlined letter press it (as a short click, which Qt shows), the picture
+// button's too; a "&" of a profile's name is shown as it stands.
+TEST(QtHost, AccessKeysPressTheirControls) {
+    QtProgram program;
+    program.store->writeSetting("User1", "Jmeno", "Byt & chata");
+    program.app.open(FormId::frmNastaveni);
+    EXPECT_EQ(program.widget<QRadioButton>(FormId::frmNastaveni, "o1")->text(), "&Byt && chata");
+    EXPECT_EQ(program.widget<QPushButton>(FormId::frmNastaveni, "cmdC2")->text(), "Nas&tavit");
+    const auto press = [&](FormId id, Qt::Key key) {
+        QWidget* window = program.top(id);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, key, Qt::AltModifier);
+    };
+    press(FormId::frmNastaveni, Qt::Key_S);
+    auto* start = program.widget<QCheckBox>(FormId::frmNastaveni, "chStart");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return start->isChecked(); }));
+    program.deliver([&] { program.app.find(FormId::frmNastaveni)->leadTo(FormId::frmNaS); });
+    press(FormId::frmNaS, Qt::Key_V);
+    auto* ch5 = program.widget<QCheckBox>(FormId::frmNaS, "ch5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ch5->isChecked(); }));
+    ASSERT_EQ(program.form<frmNaS>(FormId::frmNaS).folder.cmdDir.accessKey(), 'y');
+    press(FormId::frmNaS, Qt::Key_Y);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::count(program.shell.calls.begin(), program.shell.calls.end(),
+                          "browse Vyberte složku a stiskněte OK") == 1;
+    }));
+    press(FormId::frmNaS, Qt::Key_Z);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.top(FormId::frmMain) != nullptr; }))
+        << "Alt+Z pressed Zpět";
 }
 
 // Enter presses the focused button, as in a Windows dialog; the picture buttons have names.
@@ -573,7 +606,10 @@ TEST(QtHost, WindowAnswersWhileItMeasuresAndClosingStopsIt) {
     QTest::keyClick(temp, Qt::Key_Space);
     EXPECT_EQ(temp->isChecked(), ticked);
     EXPECT_EQ(program.widget<QLabel>(FormId::frmNaS, "lblVel5")->text(), "…");
-    EXPECT_EQ(test::StalledFileSystem::stalled, 1);
+    // Ticked again, the step is measured afresh: the measure that waits for the disk stops, and
+    // the new one waits in its place.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return Preview::running() == 1 && test::StalledFileSystem::stalled == 1; }, 5000));
     QTest::mouseClick(program.widget<QPushButton>(FormId::frmNaS, "cmdZpet"), Qt::LeftButton);
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([] { return Preview::running() == 0; }, 2000));

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,12 +128,13 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
-    EXPECT_EQ(textOf(nativeOf(main->cmdUs1)), "Týdenní úklid");
+    // A profile's name gets the first free letter as its access key.
+    EXPECT_EQ(textOf(nativeOf(main->cmdUs1)), "&Týdenní úklid");
     // The web link shows its picture and tells a screen reader its name.
     EXPECT_NE(SendMessageW(nativeOf(main->img1), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     EXPECT_EQ(textOf(nativeOf(main->img1)), "Webová stránka programu");
     EXPECT_TRUE(IsWindowEnabled(nativeOf(main->cmdUs1)));
-    EXPECT_EQ(textOf(nativeOf(main->cmdUs2)), "Večerní");
+    EXPECT_EQ(textOf(nativeOf(main->cmdUs2)), "&Večerní");
     EXPECT_FALSE(IsWindowEnabled(nativeOf(main->cmdUs2)));
     EXPECT_EQ(textOf(nativeOf(main->Frame1)), "Čištění");
     const RECT nas = clientPlace(nativeOf(main->cmdNaS));
@@ -377,11 +379,42 @@ TEST(Win32Host, SetupWindowsFollowTheirModel) {
                sizeof plain, &plain);
     EXPECT_EQ(bold.lfWeight, FW_BOLD);
     EXPECT_EQ(plain.lfWeight, FW_NORMAL);
-    EXPECT_EQ(textOf(nativeOf(quick->folder.cmdDir)), "Vybrat složku")
-        << "a picture button's name, for screen readers";
+    EXPECT_EQ(textOf(nativeOf(quick->folder.cmdDir)), "V&ybrat složku")
+        << "a picture button's name, for screen readers, with its access key";
     SendMessageW(nativeOf(quick->folder.ch5), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.txtDir)));
     EXPECT_TRUE(IsWindowEnabled(nativeOf(quick->folder.cmdDir)));
+}
+
+// The program's loop, for the dialog manager's part, until what was posted is handled.
+void runDialogLoop() {
+    MSG message;
+    const auto deadline = GetTickCount() + 2000;
+    while (GetTickCount() < deadline) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (GetQueueStatus(QS_ALLINPUT | QS_POSTMESSAGE) == 0) break;
+            continue;
+        }
+        const HWND active = GetActiveWindow();
+        if (active != nullptr && IsDialogMessageW(active, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// A key pressed and let go in the control that has the focus.
+void press(HWND focus, WPARAM key) {
+    SetFocus(focus);
+    PostMessageW(focus, WM_KEYDOWN, key, 0);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    runDialogLoop();
+}
+
+// Alt and a letter, as the system hands them to the window that has the focus.
+void pressWithAlt(HWND focus, wchar_t letter) {
+    SetFocus(focus);
+    PostMessageW(focus, WM_SYSCHAR, letter, 0x20000001);
+    runDialogLoop();
 }
 
 // The keys of a dialog from the first moment a window is open: Enter presses the default (bold)
@@ -389,24 +422,6 @@ TEST(Win32Host, SetupWindowsFollowTheirModel) {
 // "Zpět" does, and closes About. The keys go through the program's own message loop.
 TEST(Win32Host, EnterAndEscapeWorkAsInAnyDialog) {
     Win32Program program;
-    const auto press = [&](HWND focus, WPARAM key) {
-        SetFocus(focus);
-        PostMessageW(focus, WM_KEYDOWN, key, 0);
-        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-        // The program's loop, for the dialog manager's part, until the keys are handled.
-        MSG message;
-        const auto deadline = GetTickCount() + 2000;
-        while (GetTickCount() < deadline) {
-            if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (GetQueueStatus(QS_ALLINPUT | QS_POSTMESSAGE) == 0) break;
-                continue;
-            }
-            const HWND active = GetActiveWindow();
-            if (active != nullptr && IsDialogMessageW(active, &message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    };
     program.openAsTheProgramDoes(FormId::frmUNaS);
     auto* editor = program.find<frmUNaS>(FormId::frmUNaS);
     ASSERT_NE(editor, nullptr);
@@ -436,6 +451,35 @@ TEST(Win32Host, EnterAndEscapeWorkAsInAnyDialog) {
     program.app.settle();
     press(nativeOf(program.find<frmAbout>(FormId::frmAbout)->cmdOK), VK_ESCAPE);
     EXPECT_NE(program.find<frmMain>(FormId::frmMain), nullptr) << "Escape closes About";
+}
+
+// Alt and a control's underlined letter press it through the dialog manager, the picture
+// button's too; a "&" of a profile's name is shown as it stands. Enter in a check box of the
+// quick-run window starts nothing.
+TEST(Win32Host, AccessKeysPressTheirControlsAndEnterStartsNoRun) {
+    Win32Program program;
+    program.store->writeSetting("User1", "Jmeno", "Byt & chata");
+    program.app.open(FormId::frmNastaveni);
+    auto* settings = program.find<frmNastaveni>(FormId::frmNastaveni);
+    EXPECT_EQ(textOf(nativeOf(settings->o1)), "&Byt && chata");
+    EXPECT_EQ(textOf(nativeOf(settings->cmdC2)), "Nas&tavit");
+    pressWithAlt(nativeOf(settings->cmdOk), L's');
+    EXPECT_EQ(SendMessageW(nativeOf(settings->chStart), BM_GETCHECK, 0, 0), BST_CHECKED);
+    program.app.close(*settings);
+    program.app.settle();
+    program.app.open(FormId::frmNaS);
+    auto* quick = program.find<frmNaS>(FormId::frmNaS);
+    EXPECT_EQ(GetWindowLongW(nativeOf(quick->cmdStart), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    press(nativeOf(quick->ch1), VK_RETURN);
+    ASSERT_EQ(program.find<frmNaS>(FormId::frmNaS), quick) << "Enter in a box starts no run";
+    pressWithAlt(nativeOf(quick->ch1), L'v');
+    EXPECT_EQ(SendMessageW(nativeOf(quick->folder.ch5), BM_GETCHECK, 0, 0), BST_CHECKED);
+    pressWithAlt(nativeOf(quick->ch1), L'y');
+    EXPECT_EQ(std::count(program.shell.calls.begin(), program.shell.calls.end(),
+                         "browse Vyberte složku a stiskněte OK"),
+              1);
+    pressWithAlt(nativeOf(quick->ch1), L'z');
+    EXPECT_NE(program.find<frmMain>(FormId::frmMain), nullptr) << "Alt+Z: Zpět";
 }
 
 // A screen reader names a field by the label before it: the name field's own label, and a
@@ -604,7 +648,10 @@ TEST(Win32Host, WindowAnswersWhileItMeasuresAndClosingStopsIt) {
     SendMessageW(temp, WM_KEYUP, VK_SPACE, 0xC0000001);
     EXPECT_EQ(SendMessageW(temp, BM_GETCHECK, 0, 0), ticked);
     EXPECT_EQ(textOf(nativeOf(quick->sizes.lblVel5)), "…");
-    EXPECT_EQ(test::StalledFileSystem::stalled, 1);
+    // Ticked again, the step is measured afresh: the measure that waits for the disk stops, and
+    // the new one waits in its place.
+    EXPECT_TRUE(
+        pumpUntil([] { return Preview::running() == 1 && test::StalledFileSystem::stalled == 1; }));
     SendMessageW(nativeOf(quick->cmdZpet), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return program.find<frmMain>(FormId::frmMain) != nullptr; }));
     EXPECT_TRUE(pumpUntil([] { return Preview::running() == 0; }, 2000));
