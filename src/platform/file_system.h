@@ -162,8 +162,9 @@ class FileSystem {
     bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
     // The temporary folder's age rule, for what is deleted next: an item whose newest change
     // (modification, status change, creation where the system keeps one) is at or after this
-    // moment (seconds since the epoch), or later than now, is young and stays; a folder goes
-    // only once nothing young is left in it. nullopt: no rule.
+    // moment (seconds since the epoch), or later than now, is young and stays. A folder is young
+    // by its own times as a file is, and stays with what is young in it; an old one goes only
+    // once nothing young is left in it. nullopt: no rule.
     void keepChangedSince(std::optional<std::int64_t> since) { keepSince_ = since; }
 
     // Marks the start of a cleaning step: the tally starts again from nothing.

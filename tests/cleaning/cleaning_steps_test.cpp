@@ -187,8 +187,9 @@ TEST_F(CleaningStepsTest, ReportCountsAPlantedTreeOfKnownSize) {
 }
 
 // The temporary folder's age rule keeps what changed within its hours, however deep, and the
-// folders holding it; the rest goes, and a measure with the same rule counts what deleting then
-// removes. A file's change of status cannot be set back, so the clock runs a day ahead instead.
+// folders holding it; a folder is young by its own times too, and stays, empty or emptied of
+// what is old in it. The rest goes, and a measure with the same rule counts what deleting then
+// removes. A change of status cannot be set back, so the clock runs a day ahead instead.
 TEST_F(CleaningStepsTest, TemporaryItemsChangedWithinTheRuleStay) {
     store->writeSetting("Temp", "Temp", "1");
     store->writeSetting("Temp", "TempHod", "2");
@@ -198,7 +199,9 @@ TEST_F(CleaningStepsTest, TemporaryItemsChangedWithinTheRuleStay) {
     test::writeFile(at("sub/deeper/young.txt"));
     test::writeFile(at("young.txt"));
     test::writeFile(at("old/a.txt"));
-    for (const char* young : {"sub/deeper/young.txt", "young.txt"})
+    test::writeFile(at("young-folder/old.txt"));
+    test::makeFolder(at("young-empty"));
+    for (const char* young : {"sub/deeper/young.txt", "young.txt", "young-folder", "young-empty"})
         test::setModified(at(young), now + 86400 - 3600);
     test::setModified(at("file.txt"), now + 86400 * 365);  // dated in the future
     steps.setAction(Action::Measure);
@@ -207,10 +210,11 @@ TEST_F(CleaningStepsTest, TemporaryItemsChangedWithinTheRuleStay) {
     steps.setAction(Action::Delete);
     steps.delTemp();
     const Tally deleted = resultOf(steps.report, Step::Temp).tally;
-    EXPECT_EQ(test::listing(temp), "file.txt sub young.txt");
+    EXPECT_EQ(test::listing(temp), "file.txt sub young-empty young-folder young.txt");
     EXPECT_EQ(test::listing(at("sub")), "deeper");
     EXPECT_EQ(test::listing(at("sub/deeper")), "young.txt");
-    EXPECT_EQ(deleted.young, 3u);
+    EXPECT_EQ(test::listing(at("young-folder")), "");
+    EXPECT_EQ(deleted.young, 5u) << "three files and two folders";
     EXPECT_EQ(deleted.removed, measured.removed);
     EXPECT_EQ(deleted.bytes, measured.bytes);
     EXPECT_EQ(measured.young, deleted.young);

@@ -1,6 +1,8 @@
 #include "support/tree.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#else
 #include <sys/stat.h>
 #endif
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace smetko::test {
 namespace fs = std::filesystem;
@@ -80,9 +83,21 @@ bool exists(const std::string& path) {
 }
 
 void setModified(const std::string& path, std::int64_t seconds) {
+#ifdef _WIN32
+    // The library's own call cannot date a folder there: the handle needs backup semantics.
+    const HANDLE item = CreateFileW(native(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const auto count = static_cast<ULONGLONG>(seconds) * 10'000'000ULL + 116'444'736'000'000'000ULL;
+    const FILETIME when{static_cast<DWORD>(count), static_cast<DWORD>(count >> 32)};
+    if (item == INVALID_HANDLE_VALUE || !SetFileTime(item, nullptr, nullptr, &when))
+        throw std::runtime_error("cannot date " + path);
+    CloseHandle(item);
+#else
     const auto when =
         std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
     fs::last_write_time(native(path), when);
+#endif
 }
 
 std::string listing(const std::string& folder) {

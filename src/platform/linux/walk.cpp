@@ -171,6 +171,14 @@ bool keptAsReadOnly(const Facts& folder, const Rules& rules) {
     return true;
 }
 
+// A folder the age rule keeps for its own times, as it keeps a file: emptied of what is old in
+// it, it stays, and counts once, here, whatever stayed in it.
+bool keptAsYoung(const Facts& folder, const Rules& rules) {
+    if (!isYoung(folder, rules)) return false;
+    rules.count.left(&Tally::young);
+    return true;
+}
+
 // A folder about to be emptied, opened without following a link and checked; never one that is
 // the root of another mount. Without a listing, the folder stays or went at once (`gone`).
 struct Entered {
@@ -205,7 +213,7 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
     }
     folder.busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
-        if (keptAsReadOnly(facts, rules)) return folder;
+        if (keptAsReadOnly(facts, rules) || keptAsYoung(facts, rules)) return folder;
         // Its content cannot be listed; only an empty one can go.
         if (folder.busy) {
             rules.count.left(&Tally::inUse);
@@ -233,10 +241,13 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
     return folder;
 }
 
-// The folder itself, once its content was dealt with (`emptied`: none of it stays).
+// The folder itself, once its content was dealt with (`emptied`: none of it stays). Its facts
+// are those read before its content went, which changed its times.
 bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& folder, bool emptied,
                  const Rules& rules) {
-    if (keptAsReadOnly(folder.self.facts, rules) || !emptied) return false;
+    if (keptAsReadOnly(folder.self.facts, rules) || keptAsYoung(folder.self.facts, rules) ||
+        !emptied)
+        return false;
     if (folder.busy) {
         rules.count.left(&Tally::inUse);
         return false;

@@ -48,7 +48,8 @@ struct Caller {
 };
 
 // Items changed after `since` (seconds since the epoch), or dated in the future, are young and
-// stay; folders are emptied of what is old in them and go only once nothing is left.
+// stay, folders as files by their own times; a folder is emptied of what is old in it and goes
+// only when it is old itself and nothing is left in it.
 struct AgeRule {
     std::int64_t since = 0;
 };

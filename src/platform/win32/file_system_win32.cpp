@@ -381,6 +381,12 @@ bool removeTree(const OpenDir& parent, const Listed& item, const Deleting& how) 
         how.refused(GetLastError());
         return false;
     }
+    // The age rule keeps a folder by its own times as listed, before its content went: emptied
+    // of what is old, it stays and counts once, whatever stayed in it.
+    if (how.keepSince && item.newestChange >= *how.keepSince) {
+        how.count.left(&Tally::young);
+        return false;
+    }
     return allGone && deleteOpened(opened.get(), parent, item, 0, how);
 }
 
