@@ -60,27 +60,78 @@ std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
+namespace {
+
+// At most this much of the recent list is read to count its entries.
+constexpr std::size_t kMostListRead = std::size_t{64} << 20;
+
+// What the recent list holds: its entries (<bookmark> elements) and the space that the empty list
+// in its place gives back. Read through a handle that follows no link; nullopt when there is no
+// list as a regular file.
+struct RecentList {
+    std::uint64_t entries = 0;
+    std::uint64_t freed = 0;
+};
+
+std::optional<RecentList> recentListIn(int dataFd) {
+    const UniqueFd fd(openat(dataFd, "recently-used.xbel",
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat data {};
+    if (!fd || fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got;
+         text.size() < kMostListRead && (got = read(fd.get(), buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    RecentList list;
+    constexpr std::string_view kEntry = "<bookmark";
+    for (std::size_t at = text.find(kEntry); at != std::string::npos;
+         at = text.find(kEntry, at + kEntry.size())) {
+        const char next = at + kEntry.size() < text.size() ? text[at + kEntry.size()] : '\0';
+        if (next == ' ' || next == '>' || next == '\n' || next == '\t' || next == '\r' ||
+            next == '/')
+            ++list.entries;
+    }
+    // The empty list takes a block of the file system where the old one took its blocks.
+    const auto block = static_cast<std::uint64_t>(std::max<blksize_t>(data.st_blksize, 512));
+    const std::uint64_t emptyTakes = (kEmptyRecentList.size() + block - 1) / block * block;
+    const std::uint64_t takes = static_cast<std::uint64_t>(data.st_blocks) * 512;
+    list.freed = takes > emptyTakes ? takes - emptyTakes : 0;
+    return list;
+}
+
+}  // namespace
+
 Tally LinuxShell::clearRecentDocuments() {
     fileSystem_.setAction(action_);
     fileSystem_.setStop(stop_);
     fileSystem_.beginStep();
     const std::string data = linux_env::dataHome();
     if (data.empty()) return {};
-    Tally listLeft;
-    const std::string list = data + "/recently-used.xbel";
-    struct stat existing {};
-    if (action_ == Action::Delete && lstat(list.c_str(), &existing) == 0 &&
-        S_ISREG(existing.st_mode) && !replaceFile(list, kEmptyRecentList)) {
-        ++(listLeft.*walk::refusalReason(errno));
-    }
     const UniqueFd dataFd(open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const UniqueFd documents(dataFd ? openat(dataFd.get(), "RecentDocuments",
-                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                    : -1);
+    if (!dataFd) return {};
+    // The list's entries count as the items the step removes, as the documents' links do.
+    Tally tally;
+    if (const auto list = recentListIn(dataFd.get()); list && list->entries > 0) {
+        if (action_ == Action::Measure ||
+            replaceFileAt(dataFd.get(), "recently-used.xbel", kEmptyRecentList)) {
+            tally.removed = list->entries;
+            tally.bytes = list->freed;
+        } else {
+            tally.*walk::refusalReason(errno) = list->entries;
+        }
+    }
+    const UniqueFd documents(
+        openat(dataFd.get(), "RecentDocuments", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (const auto held = documents ? LinuxFileSystem::hold(documents.get()) : std::nullopt) {
         fileSystem_.emptyAt(*held, true);
     }
-    return listLeft += fileSystem_.tally();
+    return tally += fileSystem_.tally();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <knownfolders.h>
 #include <oleauto.h>
 #include <shellapi.h>
 #include <shlguid.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -39,10 +41,103 @@ std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, Spe
     return win32::utf8(*text);
 }
 
+namespace {
+
+// The final path of a known folder of the user's, or "" when there is none.
+std::string knownFolderPath(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::string result;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path != nullptr)
+        result = win32::utf8(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Wine keeps the bins in the freedesktop trash of the Unix user, $XDG_DATA_HOME/Trash (by
+// default ~/.local/share/Trash): its path as the drives reach it, or "" where this is not Wine.
+std::wstring wineTrash() {
+    using Translate = WCHAR*(CDECL*)(const char*);
+    const auto toDos = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos == nullptr) return {};
+    std::string data;
+    if (const char* set = std::getenv("XDG_DATA_HOME"); set != nullptr && set[0] == '/') {
+        data = set;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        data = std::string(home) + "/.local/share";
+    } else {
+        return {};
+    }
+    WCHAR* dos = toDos((data + "/Trash").c_str());
+    if (dos == nullptr) return {};
+    std::wstring path(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return path;
+}
+
+}  // namespace
+
+Tally Win32Shell::recentShortcuts(Action action) {
+    fileSystem_.setAction(action);
+    fileSystem_.setStop(stop_);
+    fileSystem_.beginStep();
+    const std::string recent = knownFolderPath(FOLDERID_Recent);
+    if (const auto folder = fileSystem_.folderToEmpty(recent, FolderOrigin::System))
+        fileSystem_.DeleteFile(*folder + "*.lnk", true, Naming::Wildcards);
+    return fileSystem_.tally();
+}
+
 Tally Win32Shell::clearRecentDocuments() {
-    // The shell clears the list itself and says nothing of how it went.
-    if (action_ == Action::Delete) SHAddToRecentDocs(SHARD_PATHW, nullptr);
-    return {};
+    const Tally before = recentShortcuts(Action::Measure);
+    if (action_ == Action::Measure) return before;
+    SHAddToRecentDocs(SHARD_PATHW, nullptr);
+    // What the shell took away, and what it left, which goes the way of every other step's
+    // items (what still stays then is counted with its reason).
+    const Tally left = recentShortcuts(Action::Measure);
+    Tally tally{.removed = before.removed - std::min(before.removed, left.removed),
+                .bytes = before.bytes - std::min(before.bytes, left.bytes)};
+    if (left.removed > 0) tally += recentShortcuts(Action::Delete);
+    return tally;
+}
+
+std::uint64_t Win32Shell::throughTrash(const std::wstring& name) {
+    if (!underWine()) return 0;
+    const std::string trash = win32::utf8(wineTrash());
+    const auto files = fileSystem_.folderToEmpty(trash + "\\files", FolderOrigin::System);
+    if (!files) return 0;
+    const std::string wanted = win32::utf8(name);
+    const auto leafOf = [](const std::string& path) {
+        return path.substr(path.find_last_of('\\') + 1);
+    };
+    std::vector<std::string> folders;  // real folders only: a link is never listed as one
+    std::uint64_t taken = 0;
+    if (const auto listing = fileSystem_.GetFolder(*files)) {
+        listing->SubFolders([&](Folder& folder) {
+            if (wanted.empty() || leafOf(folder.Path()) == wanted)
+                folders.push_back(leafOf(folder.Path()));
+        });
+        if (action_ == Action::Measure) {
+            listing->Files([&](const std::string& path) {
+                if (!wanted.empty() && leafOf(path) != wanted) return;
+                fileSystem_.DeleteFile(path, true, Naming::Literal);  // through the listing
+                ++taken;
+            });
+        }
+    }
+    for (const std::string& folder : folders) {
+        // Through the held folder's handle, never by a path again; then its record, which is
+        // the bin's bookkeeping and counts nowhere.
+        if (fileSystem_.DeleteFolder(*files + folder, true, Naming::Literal) &&
+            action_ == Action::Delete) {
+            if (const auto info = records_.folderToEmpty(trash + "\\info", FolderOrigin::System))
+                records_.DeleteFile(*info + folder + ".trashinfo", true, Naming::Literal);
+        }
+    }
+    return taken + folders.size();
 }
 
 namespace {
@@ -114,6 +209,7 @@ class RecycleBin {
         ItemId child;
         std::optional<std::int64_t> deleted;  // seconds since the epoch
         std::uint64_t size = 0;
+        std::wstring name;  // as the bin folder parses it (Wine: the name in the trash)
     };
 
     RecycleBin() {
@@ -147,6 +243,7 @@ class RecycleBin {
             Item item{std::move(child)};
             item.deleted = deletionOf(item.child.id);
             item.size = sizeOf(item.child.id);
+            item.name = parsingNameOf(item.child.id);
             found.push_back(std::move(item));
             child.id = nullptr;
         }
@@ -192,8 +289,15 @@ class RecycleBin {
     static constexpr int kWineErase = 302;  // Wine's erase command, counted from 0
     static inline thread_local HHOOK answerYes_ = nullptr;
 
-    static bool wine() {
-        return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    static bool wine() { return underWine(); }
+
+    std::wstring parsingNameOf(LPCITEMIDLIST child) const {
+        STRRET name{};
+        wchar_t text[MAX_PATH] = L"";
+        if (FAILED(folder_->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &name)) ||
+            FAILED(StrRetToBufW(&name, child, text, MAX_PATH)))
+            return {};
+        return text;
     }
 
     static LRESULT CALLBACK pressYes(int code, WPARAM wParam, LPARAM lParam) {
@@ -269,9 +373,19 @@ class ComScope {
 }  // namespace
 
 Tally Win32Shell::emptyRecycleBins(WindowHandle owner) {
-    if (keepSince_) return emptyOldItems(*keepSince_);
+    fileSystem_.setAction(action_);
+    fileSystem_.setStop(stop_);
+    fileSystem_.beginStep();
+    Tally tally = keepSince_ ? emptyOldItems(*keepSince_) : emptyAll(owner);
+    // With what went of Wine's trashed folders through the file-system object.
+    return tally += fileSystem_.tally();
+}
+
+Tally Win32Shell::emptyAll(WindowHandle owner) {
     // The shell empties the bins as a whole: what they held before, less what they hold after,
-    // is what went. What they hold is the shell's own count, which a measure gives as it is.
+    // is what went. What they hold is the shell's own count, which a measure gives as it is;
+    // Wine's trash is measured, and its folders deleted, by the file-system object.
+    if (throughTrash() > 0 && action_ == Action::Measure) return {};
     const auto before = binsContent();
     if (action_ == Action::Measure) {
         if (!before) return {};
@@ -306,7 +420,8 @@ Tally Win32Shell::emptyOldItems(std::int64_t since) {
     for (const auto& item : items) {
         if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return tally;
         if (item.deleted && *item.deleted < since && *item.deleted <= now) {
-            old.push_back(&item);
+            // What the file-system object takes care of under Wine; the rest the shell erases.
+            if (item.name.empty() || throughTrash(item.name) == 0) old.push_back(&item);
         } else {
             ++tally.young;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/shell.h"
+#include "platform/win32/file_system_win32.h"
 
 namespace smetko {
 
@@ -9,14 +10,31 @@ namespace smetko {
 class Win32Shell final : public Shell {
   public:
     std::optional<std::string> specialFolderPath(WindowHandle owner, SpecialFolder which) override;
+    // The shell clears the list; the shortcuts it leaves in the Recent folder (Wine's shell
+    // clears only the list in the registry) go through the file-system object. What went and
+    // what stayed is counted from the shortcuts.
     Tally clearRecentDocuments() override;
+    // Wine's bins are the freedesktop trash, whose shell deletes no folder and counts none's
+    // content: trashed folders go, and are counted with all they hold, through the file-system
+    // object, with their records.
     Tally emptyRecycleBins(WindowHandle owner) override;
     void updateRecycleBinIcon() override;
     std::optional<std::string> browseForFolder(WindowHandle owner,
                                                const std::string& title) override;
 
   private:
+    Tally emptyAll(WindowHandle owner);
     Tally emptyOldItems(std::int64_t since);
+    // The shortcuts in the Recent folder, counted as deleting them would go, or deleted.
+    Tally recentShortcuts(Action action);
+    // Under Wine, the trashed item of this name (every one, for "") through the file-system
+    // object: a folder deleted with all it holds and its record, or counted; any other item
+    // counted when measuring (deleting it is the shell's, which takes its record along). How
+    // many items it took care of; elsewhere none.
+    std::uint64_t throughTrash(const std::wstring& name = {});
+
+    Win32FileSystem fileSystem_;
+    Win32FileSystem records_;  // for the trash's records, which are no items of the user's
 
   public:
     // The text before the first NUL of a 260-character buffer; nullopt when there is none.

@@ -366,15 +366,25 @@ TEST_F(LinuxShellTest, BinsRuleKeepsWhatWasTrashedWithinItsDays) {
     EXPECT_TRUE(isEmptied(trash));
 }
 
+// The list's entries count as what the step removes, in a measure as in the run, and so do the
+// documents' links.
 TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {
     const std::string data = home + "/.local/share";
     writeFile(data + "/recently-used.xbel",
               "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark "
-              "href=\"file:///tajne.txt\"/></xbel>");
+              "href=\"file:///tajne.txt\"/>\n<bookmark\n href=\"file:///dopis.odt\">"
+              "<info/></bookmark>" +
+                  std::string(20'000, ' ') + "</xbel>");
     chmod((data + "/recently-used.xbel").c_str(), 0644);
     writeFile(data + "/RecentDocuments/tajne.txt.desktop");
     LinuxShell shell(mountTable);
-    EXPECT_EQ(shell.clearRecentDocuments().removed, 1u);
+    shell.setAction(Action::Measure);
+    const Tally measured = shell.clearRecentDocuments();
+    EXPECT_EQ(measured.removed, 3u) << "two entries and a link";
+    EXPECT_GT(measured.bytes, 16'000u);
+    EXPECT_NE(contentOf(data + "/recently-used.xbel").find("tajne"), std::string::npos);
+    shell.setAction(Action::Delete);
+    EXPECT_EQ(shell.clearRecentDocuments(), measured);
     const std::string list = contentOf(data + "/recently-used.xbel");
     EXPECT_EQ(list.find("tajne"), std::string::npos);
     EXPECT_NE(list.find("<xbel version=\"1.0\""), std::string::npos);
@@ -384,6 +394,7 @@ TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {
     EXPECT_EQ(data_.st_mode & 0777, 0600u);
     EXPECT_EQ(listing(data + "/RecentDocuments"), "");
     EXPECT_EQ(listing(data), "RecentDocuments recently-used.xbel");
+    EXPECT_EQ(shell.clearRecentDocuments(), Tally{}) << "an empty list has nothing to remove";
 }
 
 TEST_F(LinuxShellTest, FoldersComeFromTheEnvironment) {

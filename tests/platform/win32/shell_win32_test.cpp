@@ -2,7 +2,9 @@
 
 #include "platform/win32/shell_win32.h"
 
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,50 @@ TEST(Win32Shell, BinsRuleKeepsWhatWasDeletedWithinItsDays) {
     EXPECT_EQ(test::listing(trash + "\\files"), "");
 }
 
+// A folder in the bin goes with all it holds, and its size counts, with an age rule and without
+// (Wine's shell alone can empty neither a folder that holds anything nor count what it holds).
+TEST(Win32Shell, FolderInTheBinGoesWholeAndCounts) {
+    const std::string trash = test::wineTrash();
+    if (trash.empty()) GTEST_SKIP() << "not under Wine";
+    const auto trashed = [&](const std::string& name, const char* date) {
+        test::writeFile(trash + "\\files\\" + name + "\\a.txt", std::string(100'000, 'a'));
+        test::writeFile(trash + "\\files\\" + name + "\\sub\\b.txt", std::string(200'000, 'b'));
+        test::writeFile(trash + "\\info\\" + name + ".trashinfo",
+                        "[Trash Info]\nPath=/tmp/" + name + "\nDeletionDate=" + date + "\n");
+    };
+    const std::int64_t now = std::time(nullptr);
+    const std::time_t today = static_cast<std::time_t>(now);
+    char todayText[32];
+    std::strftime(todayText, sizeof todayText, "%Y-%m-%dT%H:%M:%S", std::localtime(&today));
+    trashed("stará složka", "2020-01-01T10:00:00");
+    trashed("nová složka", todayText);
+    test::writeFile(trash + "\\files\\f.txt", std::string(5'000, 'f'));
+    test::writeFile(trash + "\\info\\f.txt.trashinfo",
+                    "[Trash Info]\nPath=/tmp/f.txt\nDeletionDate=2020-01-01T10:00:00\n");
+    Win32Shell shell;
+    shell.keepDeletedSince(now - 7 * 86400);
+    shell.setAction(Action::Measure);
+    const Tally measured = shell.emptyRecycleBins(0);
+    shell.setAction(Action::Delete);
+    const Tally kept = shell.emptyRecycleBins(0);
+    EXPECT_EQ(kept, measured);
+    EXPECT_EQ(kept, (Tally{.removed = 5, .bytes = 305'000, .young = 1}))
+        << "the old folder, its three items and the file; the new folder stays";
+    EXPECT_EQ(test::listing(trash + "\\files"), "nová složka");
+    EXPECT_EQ(test::listing(trash + "\\files\\nová složka"), "a.txt sub");
+    shell.keepDeletedSince(std::nullopt);
+    shell.setAction(Action::Measure);
+    const Tally measuredAll = shell.emptyRecycleBins(0);
+    shell.setAction(Action::Delete);
+    const Tally all = shell.emptyRecycleBins(0);
+    EXPECT_EQ(all, measuredAll);
+    EXPECT_EQ(all, (Tally{.removed = 4, .bytes = 300'000}));
+    EXPECT_EQ(test::listing(trash + "\\files"), "");
+    EXPECT_EQ(test::listing(trash + "\\info"), "");
+}
+
+// The list goes, and so do the shortcuts of the Recent folder (which Wine's shell leaves), as
+// counted before: the result says what went.
 TEST(Win32Shell, ClearsTheRecentDocumentsList) {
     test::Sandbox sandbox;
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
@@ -115,7 +161,21 @@ TEST(Win32Shell, ClearsTheRecentDocumentsList) {
     const BYTE entry[] = {'x', 0, 0, 0};
     RegSetValueExW(recent, L"MRUListEx", 0, REG_BINARY, entry, sizeof entry);
     RegCloseKey(recent);
-    Win32Shell().clearRecentDocuments();
+    PWSTR known = nullptr;
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_Recent, KF_FLAG_CREATE, nullptr, &known), S_OK);
+    const std::string folder = win32::utf8(known);
+    CoTaskMemFree(known);
+    test::requireInsideTestCommand(folder);
+    test::writeFile(folder + "\\zpráva.txt.lnk", std::string(1'000, 'l'));
+    test::writeFile(folder + "\\fotky.lnk", std::string(500, 'l'));
+    test::writeFile(folder + "\\desktop.ini", "[.ShellClassInfo]");
+    Win32Shell shell;
+    shell.setAction(Action::Measure);
+    EXPECT_EQ(shell.clearRecentDocuments(), (Tally{.removed = 2, .bytes = 1'500}));
+    EXPECT_EQ(test::listing(folder), "desktop.ini fotky.lnk zpráva.txt.lnk");
+    shell.setAction(Action::Delete);
+    EXPECT_EQ(shell.clearRecentDocuments(), (Tally{.removed = 2, .bytes = 1'500}));
+    EXPECT_EQ(test::listing(folder), "desktop.ini");
     DWORD size = 0;
     const LSTATUS status =
         RegGetValueW(HKEY_CURRENT_USER, key, L"MRUListEx", RRF_RT_ANY, nullptr, nullptr, &size);
