@@ -256,6 +256,7 @@ bool frmNastaveni::save() {
         message(services.wording.chooseStartProfile, ui::MessageIcon::Warning);
         return false;
     }
+    if (!offerToSwitchOn()) return false;
     const std::string programPath =
         startup::getProgramExePath(services.process, services.autostart);
     const auto shortcutPath =
@@ -283,6 +284,32 @@ bool frmNastaveni::save() {
             break;
     }
     return true;
+}
+
+bool frmNastaveni::offerToSwitchOn() {
+    if (chStart.value() != ui::CheckState::Ticked) return true;
+    using namespace schema;
+    SettingsStore& store = app().services().store;
+    const bool first = o1.value();
+    const std::string_view profile = first ? section::User1 : section::User2;
+    if (encoding::readFlag(store.readSetting(profile, key::Zap))) return true;
+    const std::string name =
+        ui::profileCaption(store.readSetting(profile, key::Jmeno), first ? 1 : 2);
+    switch (ask("Čištění „" + name + "“ je vypnuté. Chcete ho před uložením zapnout?")) {
+        case ui::Answer::Yes:
+            if (!store.writeSetting(profile, key::Zap, encoding::writeFlag(true))) {
+                message("Čištění se nepodařilo zapnout, nastavení nebylo uloženo.",
+                        ui::MessageIcon::Warning);
+                return false;
+            }
+            (first ? stav1 : stav2).setText("ZAPNUTO");
+            return true;
+        case ui::Answer::No:
+            return true;
+        case ui::Answer::Cancel:
+            break;
+    }
+    return false;
 }
 
 bool frmNastaveni::mayLeave() {

@@ -50,6 +50,9 @@ class frmNastaveni final : public ui::Window {
     // Saves the start options and brings the Startup entry in line; false when nothing could be
     // saved (the user was told why).
     bool save();
+    // A logon run of a profile that is switched off: asks whether to switch it on ("Ano"), to
+    // save as it stands ("Ne") or to stay ("Storno", false).
+    bool offerToSwitchOn();
     bool mayLeave();
 
     std::vector<std::unique_ptr<ui::Label>> rowCaptions_;

@@ -509,6 +509,8 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
 }
 
 TEST_F(SetupWindowsTest, EveryStartOptionEnablesSave) {
+    put("User1", "Zap", "1");  // profiles that are on: the logon run asks nothing of them
+    put("User2", "Zap", "1");
     put("Prog", "Start", "1");
     put("Prog", "StartU1", "True");
     put("Prog", "StartP1", "True");
@@ -544,6 +546,7 @@ TEST_F(SetupWindowsTest, EveryStartOptionEnablesSave) {
 // would still make an entry without a profile is refused, and nothing is written.
 TEST_F(SetupWindowsTest, LogonEntryAlwaysNamesAProfile) {
     startupFolder();
+    put("User1", "Zap", "1");
     frmNastaveni& settings = openSettings();
     program.deliver([&] { settings.chStart.click(); });
     program.deliver([&] { settings.cmdSSave.click(); });
@@ -564,7 +567,36 @@ TEST_F(SetupWindowsTest, LogonEntryAlwaysNamesAProfile) {
 
 // "OK", "Nastavit" and the close box never drop changed start options silently: "Ano" saves
 // them and goes on, "Ne" goes on without them, "Storno" stays.
+// Saving a logon run of a profile that is switched off asks first: "Storno" stays and saves
+// nothing, "Ne" saves as asked, "Ano" switches the profile on and saves.
+TEST_F(SetupWindowsTest, LogonRunOfASwitchedOffProfileAsksToSwitchItOn) {
+    startupFolder();
+    put("User2", "Jmeno", "Večerní");
+    put("User2", "Zap", "0");
+    frmNastaveni& settings = openSettings();
+    program.deliver([&] { settings.chStart.click(); });
+    program.deliver([&] { settings.o2.click(); });
+    const std::string question =
+        "Smetko (?): Čištění „Večerní“ je vypnuté. Chcete ho před uložením zapnout?";
+    program.toolkit.answers = {ui::Answer::Cancel, ui::Answer::No, ui::Answer::Yes};
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_THAT(program.recording.writes, IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(entryPath()));
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_EQ(program.store->readSetting("Prog", "StartU2"), "True");
+    EXPECT_EQ(program.store->readSetting("User2", "Zap"), "0");
+    EXPECT_TRUE(std::filesystem::exists(entryPath()));
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_EQ(program.store->readSetting("User2", "Zap"), "1");
+    EXPECT_EQ(settings.stav2.text(), "ZAPNUTO");
+    EXPECT_THAT(program.toolkit.messages, ElementsAre(question, question, question));
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_EQ(program.toolkit.messages.size(), 3u) << "a profile that is on is not asked about";
+}
+
 TEST_F(SetupWindowsTest, LeavingWithUnsavedStartOptionsAsks) {
+    put("User1", "Zap", "1");  // profiles that are on: the logon run asks nothing of them
+    put("User2", "Zap", "1");
     startupFolder();
     struct Case {
         const char* what;
@@ -608,6 +640,8 @@ TEST_F(SetupWindowsTest, LeavingWithUnsavedStartOptionsAsks) {
 }
 
 TEST_F(SetupWindowsTest, SettingsSaveTellsEachFailure) {
+    put("User1", "Zap", "1");  // profiles that are on: the logon run asks nothing of them
+    put("User2", "Zap", "1");
     const auto save = [&](bool tick, const std::function<void()>& prepare) {
         test::HeadlessProgram& p = program;
         p.toolkit.messages.clear();
