@@ -22,8 +22,19 @@ std::optional<std::uint64_t> number(std::string_view text) {
 }
 
 std::string removedAndFreed(const RunRecord& record, const ui::Wording& wording) {
-    return "odstraněno " + czechItems(record.removed) + ", uvolněno " +
+    return czechRemoved(record.removed) + ", uvolněno " +
            czechSize(record.bytes, wording.sizeUnitBase);
+}
+
+// The digits of text[from, from + count) as a number; nullopt when they are not all digits.
+std::optional<int> digitsAt(std::string_view text, std::size_t from, std::size_t count) {
+    if (from + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
 }
 
 }  // namespace
@@ -78,9 +89,23 @@ std::string glanceOf(const RunRecord& record, const ui::Wording& wording) {
     return czechSize(record.bytes, wording.sizeUnitBase);
 }
 
+std::string czechWhen(const std::string& when, bool withTime) {
+    // "2026-12-28 07:30", as the record keeps it.
+    const auto year = digitsAt(when, 0, 4), month = digitsAt(when, 5, 2),
+               day = digitsAt(when, 8, 2);
+    const auto hour = digitsAt(when, 11, 2), minute = digitsAt(when, 14, 2);
+    if (!year || !month || !day || !hour || !minute || when.size() != 16 || when[4] != '-' ||
+        when[7] != '-' || when[10] != ' ' || when[13] != ':')
+        return when;
+    std::string text =
+        std::to_string(*day) + ". " + std::to_string(*month) + ". " + std::to_string(*year);
+    if (withTime) text += " " + std::to_string(*hour) + ":" + when.substr(14, 2);
+    return text;
+}
+
 std::string describe(const RunRecord& record, const ui::Wording& wording) {
     std::string text =
-        record.when + ", " + record.name + ": " + removedAndFreed(record, wording) + ".";
+        czechWhen(record.when) + ", " + record.name + ": " + removedAndFreed(record, wording) + ".";
     for (const std::string& trouble : record.troubles) text += "\n" + trouble;
     return text;
 }

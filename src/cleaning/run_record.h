@@ -40,6 +40,9 @@ std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines);
 // What the main window shows after the date, in the little room its status bar has: the space
 // freed ("56,7 MB"), or "s výjimkami".
 std::string glanceOf(const RunRecord& record, const ui::Wording& wording);
+// When the run was, in the Czech form the windows show dates in: "28. 12. 2026 7:30" (the date
+// alone: "28. 12. 2026"); a text that is no such time is given as it stands.
+std::string czechWhen(const std::string& when, bool withTime = true);
 // The whole of it, on lines: when and which cleaning, what went, each trouble.
 std::string describe(const RunRecord& record, const ui::Wording& wording);
 // The same on one line, for the system log.

@@ -130,6 +130,28 @@ std::string czechItems(std::uint64_t count) {
     return itemsCounted(count, "položka", "položky", "položek");
 }
 
+std::string czechRemoved(std::uint64_t count, bool capitalised) {
+    const char* verb = capitalised ? byCount(count, "Odstraněna", "Odstraněny", "Odstraněno")
+                                   : byCount(count, "odstraněna", "odstraněny", "odstraněno");
+    return std::string(verb) + " " + czechItems(count);
+}
+
+std::string czechLastBefore(int count) {
+    return count >= 1 && count <= 4 ? "za poslední" : "za posledních";
+}
+
+std::string czechUnitAfter(int count, TimeUnit unit) {
+    const auto n = static_cast<std::uint64_t>(count < 0 ? 0 : count);
+    return unit == TimeUnit::Hours ? byCount(n, "hodinu", "hodiny", "hodin")
+                                   : byCount(n, "den", "dny", "dní");
+}
+
+std::string czechLast(int count, TimeUnit unit) {
+    // One hour or one day goes without its number: "za poslední den".
+    if (count == 1) return czechLastBefore(count) + " " + czechUnitAfter(count, unit);
+    return czechLastBefore(count) + " " + std::to_string(count) + " " + czechUnitAfter(count, unit);
+}
+
 ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording) {
     Tally total;
     bool anyRan = false;
@@ -150,9 +172,8 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
         message.text += "Žádný krok čištění nebyl zapnutý.";
         return message;
     }
-    message.text += std::string(byCount(total.removed, "Odstraněna", "Odstraněny", "Odstraněno")) +
-                    " " + itemsCounted(total.removed, "položka", "položky", "položek") +
-                    ", uvolněno " + czechSize(total.bytes, wording.sizeUnitBase) + ".";
+    message.text += czechRemoved(total.removed, true) + ", uvolněno " +
+                    czechSize(total.bytes, wording.sizeUnitBase) + ".";
     const auto stayed = [&message](std::uint64_t count, const char* becauseOne,
                                    const char* becauseMore) {
         if (count == 0) return;
@@ -166,7 +187,7 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
     stayed(total.inUse, "se používá", "se používají");
     stayed(total.readOnly, "je jen pro čtení", "jsou jen pro čtení");
     stayed(total.kept, "ji chrání systém", "je chrání systém");
-    stayed(total.young, "je mladší, než čištění maže", "jsou mladší, než čištění maže");
+    stayed(total.young, "je příliš nová", "jsou příliš nové");
     return message;
 }
 

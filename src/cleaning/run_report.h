@@ -68,6 +68,17 @@ std::string obstacleOf(const StepResult& result);
 
 // "1 položka", "2 položky", "5 položek", with the number's spaces.
 std::string czechItems(std::uint64_t count);
+// The same after "removed", which agrees with the count: "odstraněna 1 položka", "odstraněny
+// 2 položky", "odstraněno 5 položek" (capitalised: "Odstraněna …").
+std::string czechRemoved(std::uint64_t count, bool capitalised = false);
+
+// "za poslední hodinu", "za poslední 3 hodiny", "za posledních 24 hodin"; the same of days ("za
+// poslední den", "za poslední 3 dny", "za posledních 5 dní"). `word` alone gives the part after
+// the number ("hodinu", "dny") and `before` the part before it ("za poslední").
+enum class TimeUnit { Hours, Days };
+std::string czechLast(int count, TimeUnit unit);
+std::string czechLastBefore(int count);
+std::string czechUnitAfter(int count, TimeUnit unit);
 
 // A count with its thousands set apart by no-break spaces: "1 234 567".
 std::string czechNumber(std::uint64_t value);

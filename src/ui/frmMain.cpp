@@ -11,7 +11,7 @@ namespace {
 
 // Wider than the first design, so that the status bar shows the whole date of the last run and
 // today's date beside it.
-constexpr int kWidth = 4320;
+constexpr int kWidth = 4560;
 
 ui::WindowStyle mainStyle() {
     ui::WindowStyle style;
@@ -38,19 +38,19 @@ frmMain::frmMain(ui::Application& app)
                      .place = {120, 1200, 2160, 375},
                      .toolTip = "Uživatelem nastavené čištění 2"}),
       cmdSetup(*this, {.name = "cmdSetup",
-                       .place = {2520, 120, 1680, 300},
+                       .place = {2520, 120, 1920, 300},
                        .text = "Nastav&ení",
                        .toolTip = "Nastavení programu"}),
-      cmdAbout(*this, {.name = "cmdAbout", .place = {2520, 480, 1680, 300}, .text = "&O programu"}),
-      cmdHelp(*this, {.name = "cmdHelp", .place = {2520, 840, 1680, 300}, .text = "Ná&pověda"}),
-      cmdExit(*this, {.name = "cmdExit", .place = {2520, 1200, 1680, 300}, .text = "&Konec"}),
+      cmdAbout(*this, {.name = "cmdAbout", .place = {2520, 480, 1920, 300}, .text = "&O programu"}),
+      cmdHelp(*this, {.name = "cmdHelp", .place = {2520, 840, 1920, 300}, .text = "Ná&pověda"}),
+      cmdExit(*this, {.name = "cmdExit", .place = {2520, 1200, 1920, 300}, .text = "&Konec"}),
       img1(*this, {.name = "img1",
                    .place = {240, 1800, 1185, 285},
                    .handCursor = true,
                    .accessibleName = "Webová stránka programu",
                    .picture = ui::Picture::WebLink}),
       img2(*this,
-           {.name = "img2", .place = {3120, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),
+           {.name = "img2", .place = {3240, 1560, 480, 480}, .picture = ui::Picture::ProgramIcon}),
       // The date panel lies wholly inside the window, at its right edge; the last run's panel
       // takes the rest.
       StatusBar1(
@@ -79,11 +79,15 @@ void frmMain::Form_Load() {
     cmdUs2.setText(ui::profileCaption(store.readSetting(section::User2, key::Jmeno), 2));
     cmdUs2.setEnabled(encoding::readFlag(store.readSetting(section::User2, key::Zap)));
     // The date of the last cleaning, and what the last run did at a glance (the whole of it in
-    // the panel's tool tip): also after a start-up run, which says nothing itself.
-    std::string lastRun = "Poslední čištění: " + store.readSetting(section::Prog, key::Naposledy);
+    // the panel's tool tip): also after a start-up run, which says nothing itself. Without a
+    // stored date, the record's own.
+    std::string date = store.readSetting(section::Prog, key::Naposledy);
+    std::string lastRun = "Poslední čištění: " + date;
     const ui::Services& services = app().services();
-    if (const auto record = lastRecord(services.runLog.lines())) {
-        lastRun += " · " + glanceOf(*record, services.wording);
+    if (const auto record =
+            lastRecord(services.runLog.lines().value_or(std::vector<std::string>()))) {
+        if (date.empty()) date = czechWhen(record->when, false);
+        lastRun = "Poslední čištění: " + date + " · " + glanceOf(*record, services.wording);
         StatusBar1.setPanelToolTip(0, describe(*record, services.wording));
     }
     StatusBar1.setPanelText(0, lastRun);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/platform.h"
@@ -77,7 +78,7 @@ TEST(RunLog, KeepsTheLastHundredRunsAndReadsAFileCutShort) {
         const RunRecord record{"2026-12-13 18:30", "Běh " + std::to_string(run), 1, 2, {}};
         ASSERT_TRUE(log->append(lineOf(record), "", false));
     }
-    auto lines = log->lines();
+    auto lines = *log->lines();
     ASSERT_EQ(lines.size(), RunLog::kRuns);
     EXPECT_EQ(recordFrom(lines.front())->name, "Běh 6");
     EXPECT_EQ(lastRecord(lines)->name, "Běh 105");
@@ -85,13 +86,56 @@ TEST(RunLog, KeepsTheLastHundredRunsAndReadsAFileCutShort) {
         std::ofstream file(test::nativePath(path), std::ios::binary | std::ios::app);
         file << "2026-12-14 07:00\tBěh 106\t99\t12";  // the bytes cut short
     }
-    lines = log->lines();
+    lines = *log->lines();
     EXPECT_EQ(lines.size(), RunLog::kRuns);
     EXPECT_EQ(lastRecord(lines)->name, "Běh 105");
     // The next run writes the record whole again.
     ASSERT_TRUE(log->append(lineOf({"2026-12-14 08:00", "Běh 107", 1, 2, {}}), "", false));
-    EXPECT_EQ(lastRecord(log->lines())->name, "Běh 107");
-    EXPECT_EQ(log->lines().size(), RunLog::kRuns);
+    EXPECT_EQ(lastRecord(*log->lines())->name, "Běh 107");
+    EXPECT_EQ(log->lines()->size(), RunLog::kRuns);
+}
+
+// A record that cannot be read is never begun anew: the run is not recorded, and what was
+// there stays. Of one larger than a record ever is, the newest runs are read and kept.
+TEST(RunLog, KeepsARecordItCannotReadAndReadsTheEndOfAHugeOne) {
+    test::Sandbox sandbox;
+    const std::string path = logPath();
+    test::requireInsideTestCommand(path);
+    const auto log = platform::createRunLog(false);
+    test::makeFolder(path + "/nic");  // a folder where the record should be
+    EXPECT_EQ(log->lines(), std::nullopt);
+    EXPECT_FALSE(log->append(lineOf({"2026-12-14 08:00", "Běh", 1, 2, {}}), "", false));
+    EXPECT_EQ(test::listing(path), "nic");
+    std::filesystem::remove_all(test::nativePath(path));
+
+    {
+        std::ofstream file(test::nativePath(path), std::ios::binary);
+        for (int run = 0; run < 30'000; ++run)
+            file << lineOf({"2026-12-13 18:30", "Běh " + std::to_string(run), 1, 2, {}}) << "\n";
+    }
+    const auto lines = log->lines();
+    ASSERT_TRUE(lines);
+    EXPECT_GT(lines->size(), RunLog::kRuns);
+    EXPECT_EQ(lastRecord(*lines)->name, "Běh 29999");
+    EXPECT_TRUE(recordFrom(lines->front())) << "no line cut at the start";
+    ASSERT_TRUE(log->append(lineOf({"2026-12-14 08:00", "Běh 30000", 1, 2, {}}), "", false));
+    EXPECT_EQ(log->lines()->size(), RunLog::kRuns);
+    EXPECT_EQ(recordFrom(log->lines()->front())->name, "Běh 29901");
+}
+
+// The tool tip and the closing message speak Czech: the date as the windows show it, the verb
+// agreeing with its count.
+TEST(RunRecord, TellsTheRunInCzech) {
+    EXPECT_EQ(czechWhen("2026-12-28 07:30"), "28. 12. 2026 7:30");
+    EXPECT_EQ(czechWhen("2026-12-28 17:05", false), "28. 12. 2026");
+    EXPECT_EQ(czechWhen("včera"), "včera") << "not a time of the record: as it stands";
+    const ui::Wording& wording = ui::linuxWording();
+    const auto told = [&](std::uint64_t removed) {
+        return describe({"2026-01-02 10:00", "Večerní", removed, 0, {}}, wording);
+    };
+    EXPECT_EQ(told(1), "2. 1. 2026 10:00, Večerní: odstraněna 1 položka, uvolněno 0\u00a0B.");
+    EXPECT_EQ(told(3), "2. 1. 2026 10:00, Večerní: odstraněny 3 položky, uvolněno 0\u00a0B.");
+    EXPECT_EQ(told(5), "2. 1. 2026 10:00, Večerní: odstraněno 5 položek, uvolněno 0\u00a0B.");
 }
 
 #ifndef _WIN32

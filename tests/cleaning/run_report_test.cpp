@@ -66,12 +66,13 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
         {"one item, a few items", report(ran({.removed = 1, .bytes = 10}), {}, {}, {}, {}),
          "Čištění bylo úspěšně dokončeno\n\nOdstraněna 1 položka, uvolněno 10_B.", false},
         {"stays by the rules are no failure",
-         report(ran({.removed = 3, .bytes = 2048, .inUse = 12}), {},
+         report(ran({.removed = 3, .bytes = 2048, .inUse = 12, .young = 5}), {},
                 ran({.readOnly = 1, .kept = 3}), {}, {}),
          "Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno 2,0_kB.\n"
          "12 položek zůstalo, protože se používají.\n"
          "1 položka zůstala, protože je jen pro čtení.\n"
-         "3 položky zůstaly, protože je chrání systém.",
+         "3 položky zůstaly, protože je chrání systém.\n"
+         "5 položek zůstalo, protože jsou příliš nové.",
          false},
         {"chosen folder refused",
          report(ran(fine), {}, {}, {},

@@ -111,10 +111,14 @@ struct ProgramOn {
             store->writeSetting(section, "KosDni", "3650");
         }
         store->writeSetting("Prog", "Naposledy", lastRun);
-        // Freed as much as the longest size the main window may name ("1 023 MB").
-        runLog->append(lineOf(RunRecord{"2026-12-28 07:30", "Týdenní úklid", 99'999,
-                                        std::uint64_t{1023} * 1024 * 1024, {}}),
-                       "", false);
+        // A run with exceptions, the longest thing the main window says of the last one.
+        runLog->append(
+            lineOf(RunRecord{"2026-12-28 07:30",
+                             "Týdenní úklid",
+                             99'999,
+                             std::uint64_t{1023} * 1024 * 1024,
+                             {"Koše: 1 položku se nepodařilo odstranit (chyba systému)."}}),
+            "", false);
     }
 };
 

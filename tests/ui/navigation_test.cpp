@@ -153,6 +153,13 @@ TEST_F(NavigationTest, MainWindowLoadsProfilesAndTheLastDate) {
         EXPECT_EQ(main.initialFocus(), &main.cmdNaS);
         EXPECT_THAT(fresh.recording.writes, ::testing::IsEmpty()) << "a caption is never stored";
     }
+    // With a record but no date stored, the record's date: never a separator after nothing.
+    test::HeadlessProgram recorded;
+    recorded.runLog->append(lineOf({"2026-12-28 07:30", "Ráno", 2, 0, {"Koše: nevysypány."}}), "",
+                            false);
+    recorded.app.open(FormId::frmMain);
+    EXPECT_EQ(recorded.form<frmMain>(FormId::frmMain).StatusBar1.panels()[0].text,
+              "Poslední čištění: 28. 12. 2026 · s výjimkami");
 }
 
 // A settings file that cannot be read whole is set aside when the main window opens, and the

@@ -240,7 +240,7 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
                 ElementsAre("clear recent", "empty bins 0", "update bin icon"));
     EXPECT_EQ(program.toolkit.quits, 1);
     // It said nothing; its record says what it did, and the next look at the main window too.
-    const auto lines = program.runLog->lines();
+    const auto lines = *program.runLog->lines();
     ASSERT_EQ(lines.size(), 1u);
     const auto record = recordFrom(lines.back());
     ASSERT_TRUE(record);
@@ -249,7 +249,7 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     const ui::StatusPanel& panel = program.form<frmMain>(FormId::frmMain).StatusBar1.panels()[0];
     EXPECT_EQ(panel.text, std::string("Poslední čištění: ") + test::kToday + " · " +
                               czechSize(record->bytes, program.services.wording.sizeUnitBase));
-    EXPECT_EQ(panel.toolTip, "2026-12-13 18:30, Čištění 1: odstraněno 3 položky, uvolněno " +
+    EXPECT_EQ(panel.toolTip, "13. 12. 2026 18:30, Čištění 1: odstraněny 3 položky, uvolněno " +
                                  czechSize(record->bytes, program.services.wording.sizeUnitBase) +
                                  ".");
 }

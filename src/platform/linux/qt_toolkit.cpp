@@ -393,14 +393,15 @@ class QtHost final : public ui::WindowHost {
         const QRect place = pixelRect(bar.declared().place);
         status->setGeometry(0, top_->height() - place.height(), top_->width(), place.height());
         // Panels keep their widths: the second may run past the window's edge, partly hidden.
-        int left = 0;
+        // Edges from the twips so far, so that panels as wide as the window end at its edge.
+        int twips = 0;
         for (const ui::StatusPanel& panel : bar.panels()) {
             auto* label = new QLabel(status);
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
-            const int width = QtToolkit::pixels(std::max(panel.width, panel.minimumWidth));
-            label->setGeometry(left, 1, width, place.height() - 2);
-            left += width;
+            const int left = QtToolkit::pixels(twips);
+            twips += std::max(panel.width, panel.minimumWidth);
+            label->setGeometry(left, 1, QtToolkit::pixels(twips) - left, place.height() - 2);
             label->setToolTip(qt(panel.toolTip));
             panels_.push_back(label);
             if (panel.showsDate) {

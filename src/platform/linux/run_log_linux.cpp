@@ -1,6 +1,7 @@
 #include "platform/linux/run_log_linux.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -8,15 +9,9 @@
 
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/unique_fd.h"
 
 namespace smetko {
-namespace {
-
-// At most this much of the record is read: a hundred lines of a run are far less.
-constexpr std::size_t kMostRead = std::size_t{1024} * 1024;
-
-}  // namespace
-
 LinuxRunLog::LinuxRunLog(std::string path, SystemLog systemLog)
     : path_(std::move(path)), systemLog_(std::move(systemLog)) {}
 
@@ -31,26 +26,30 @@ void LinuxRunLog::toSyslog(bool warning, const std::string& message) {
     closelog();
 }
 
-std::vector<std::string> LinuxRunLog::lines() {
-    std::vector<std::string> lines;
-    if (path_.empty()) return lines;
-    const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return lines;
+std::optional<std::vector<std::string>> LinuxRunLog::lines() {
+    if (path_.empty()) return std::vector<std::string>();
+    const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        if (errno == ENOENT) return std::vector<std::string>();
+        return std::nullopt;
+    }
+    struct stat data {};
+    if (fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
+    // Of a file larger than a record ever is, the newest part.
+    const bool tail = static_cast<std::uint64_t>(data.st_size) > kMostRead;
+    if (tail && lseek(fd.get(), data.st_size - static_cast<off_t>(kMostRead), SEEK_SET) < 0)
+        return std::nullopt;
     std::string text;
     char buffer[65536];
-    for (ssize_t got; text.size() < kMostRead && (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    for (ssize_t got;
+         text.size() < kMostRead && (got = read(fd.get(), buffer, sizeof buffer)) != 0;) {
         if (got < 0) {
             if (errno == EINTR) continue;
-            break;
+            return std::nullopt;
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    close(fd);
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        if (end > start) lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
+    return linesOf(text, tail);
 }
 
 bool LinuxRunLog::append(const std::string& line, const std::string& message, bool warning) {
@@ -58,7 +57,9 @@ bool LinuxRunLog::append(const std::string& line, const std::string& message, bo
     if (path_.empty()) return false;
     const std::size_t cut = path_.find_last_of('/');
     if (cut == std::string::npos || !makeFolders(path_.substr(0, cut))) return false;
-    std::vector<std::string> kept = lines();
+    auto read = lines();
+    if (!read) return false;  // the record there stays, rather than begin anew
+    std::vector<std::string>& kept = *read;
     kept.push_back(line);
     const std::size_t from = kept.size() > kRuns ? kept.size() - kRuns : 0;
     std::string text;

@@ -17,7 +17,7 @@ class LinuxRunLog final : public RunLog {
     explicit LinuxRunLog(std::string path = defaultPath(), SystemLog systemLog = toSyslog);
 
     bool append(const std::string& line, const std::string& message, bool warning) override;
-    std::vector<std::string> lines() override;
+    std::optional<std::vector<std::string>> lines() override;
 
     static std::string defaultPath();
     static void toSyslog(bool warning, const std::string& message);

@@ -8,12 +8,6 @@
 #include <algorithm>
 
 namespace smetko {
-namespace {
-
-constexpr DWORD kMostRead = 1024 * 1024;
-
-}  // namespace
-
 Win32RunLog::Win32RunLog(std::wstring path) : path_(std::move(path)) {}
 
 std::wstring Win32RunLog::defaultPath() {
@@ -27,31 +21,42 @@ std::wstring Win32RunLog::defaultPath() {
     return path;
 }
 
-std::vector<std::string> Win32RunLog::lines() {
-    std::vector<std::string> lines;
+std::optional<std::vector<std::string>> Win32RunLog::lines() {
+    if (path_.empty()) return std::vector<std::string>();
     const HANDLE file =
         CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return lines;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return std::vector<std::string>();
+        return std::nullopt;
+    }
+    // Of a file larger than a record ever is, the newest part.
+    LARGE_INTEGER size{};
+    bool whole = GetFileSizeEx(file, &size) != 0;
+    const bool tail = whole && static_cast<std::uint64_t>(size.QuadPart) > kMostRead;
+    if (tail) {
+        LARGE_INTEGER from{};
+        from.QuadPart = size.QuadPart - static_cast<LONGLONG>(kMostRead);
+        whole = SetFilePointerEx(file, from, nullptr, FILE_BEGIN) != 0;
+    }
     std::string text(kMostRead, '\0');
     DWORD got = 0;
-    if (!ReadFile(file, text.data(), kMostRead, &got, nullptr)) got = 0;
+    whole = whole && ReadFile(file, text.data(), static_cast<DWORD>(kMostRead), &got, nullptr);
     CloseHandle(file);
+    if (!whole) return std::nullopt;
     text.resize(got);
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        std::size_t last = end;
-        if (last > start && text[last - 1] == '\r') --last;
-        if (last > start) lines.push_back(text.substr(start, last - start));
-    }
-    return lines;
+    return linesOf(text, tail);
 }
 
 bool Win32RunLog::append(const std::string& line, const std::string&, bool) {
     if (path_.empty()) return false;
     const std::wstring folder = path_.substr(0, path_.find_last_of(L'\\'));
     CreateDirectoryW(folder.c_str(), nullptr);
-    std::vector<std::string> kept = lines();
+    auto read = lines();
+    if (!read) return false;  // the record there stays, rather than begin anew
+    std::vector<std::string>& kept = *read;
     kept.push_back(line);
     const std::size_t from = kept.size() > kRuns ? kept.size() - kRuns : 0;
     std::string text;

@@ -13,7 +13,7 @@ class Win32RunLog final : public RunLog {
     explicit Win32RunLog(std::wstring path = defaultPath());
 
     bool append(const std::string& line, const std::string& message, bool warning) override;
-    std::vector<std::string> lines() override;
+    std::optional<std::vector<std::string>> lines() override;
 
     static std::wstring defaultPath();
 

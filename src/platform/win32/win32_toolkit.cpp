@@ -448,11 +448,12 @@ class Win32Host final : public ui::WindowHost {
 
     // Panels keep their widths: the second may run past the window's edge, partly hidden.
     void setUpStatusBar(ui::StatusBar& bar, HWND status) {
+        // Edges from the twips so far, so that panels as wide as the window end at its edge.
         std::vector<int> edges;
         int right = 0;
         for (const ui::StatusPanel& panel : bar.panels()) {
-            right += Win32Toolkit::pixels(std::max(panel.width, panel.minimumWidth));
-            edges.push_back(right);
+            right += std::max(panel.width, panel.minimumWidth);
+            edges.push_back(Win32Toolkit::pixels(right));
         }
         SendMessageW(status, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
         for (std::size_t i = 0; i < bar.panels().size(); ++i) {

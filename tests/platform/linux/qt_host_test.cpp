@@ -108,7 +108,7 @@ TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_EQ(panels[0]->text(), "Poslední čištění: 1. 12. 2026 · 59,5\u00a0MB");
     EXPECT_LE(panels[1]->geometry().right(), window->width()) << "today's date lies inside";
     EXPECT_EQ(panels[0]->toolTip(),
-              "2026-12-01 07:30, Týdenní úklid: odstraněno 1\u00a0234 položek, uvolněno "
+              "1. 12. 2026 7:30, Týdenní úklid: odstraněno 1\u00a0234 položek, uvolněno "
               "59,5\u00a0MB.");
     EXPECT_EQ(panels[1]->text(), test::kToday);
     EXPECT_EQ(panels[1]->toolTip(), "Dnešní datum");
