@@ -1,6 +1,7 @@
 #include "ui/HTMLHelp.h"
 
 #include "build_settings.h"
+#include "platform/path_text.h"
 
 namespace smetko {
 
@@ -11,7 +12,9 @@ std::string HTMLHelp::GetHelpPath(ui::Services& services) {
 void HTMLHelp::ShowHelp(ui::Window& window) {
     ui::Application& app = window.app();
     const std::string path = GetHelpPath(app.services());
-    app.services().desktop.openHelp(path, [&app, path](Desktop::HelpFailure failure) {
+    // Told as a person reads it: "/usr/bin/../share/…" is "/usr/share/…".
+    app.services().desktop.openHelp(path, [&app, path = path_text::plain(path)](
+                                              Desktop::HelpFailure failure) {
         const std::string text =
             failure == Desktop::HelpFailure::Missing
                 ? "Nápovědu se nepodařilo otevřít: soubor nápovědy chybí.\nHledán byl soubor:\n" +

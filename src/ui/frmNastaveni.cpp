@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "cleaning/run_report.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
 #include "settings/write_group.h"
@@ -40,12 +41,6 @@ constexpr int kRuleValueLeft = 1125;
 int valueLeft(int row) {
     if (row == kTempRow || row == kBinsRow) return kRuleValueLeft;
     return row == 0 ? kStateValueLeft : kValueLeft;
-}
-
-// "1 den", "2 dny", "5 dní".
-std::string days(int count) {
-    const char* word = count == 1 ? "den" : count >= 2 && count <= 4 ? "dny" : "dní";
-    return std::to_string(count) + " " + word;
 }
 
 ui::Declaration value(ui::Frame& frame, const char* name, int row, std::string toolTip) {
@@ -219,12 +214,13 @@ void frmNastaveni::Form_Load() {
                           std::string_view key, int most, bool inDays) {
         const int count = encoding::readWholeNumber(read(section, key), most);
         if (!flag(section, step) || count == 0) return;
-        const std::string kept = inDays ? days(count) : std::to_string(count) + " h";
+        const std::string kept =
+            std::to_string(count) + " " + (inDays ? czechUnitAfter(count, TimeUnit::Days) : "h");
         label.setText("ANO, ponechá " + kept);
-        label.setToolTip(inDays ? "Vysypání košů; položky smazané za posledních " + days(count) +
-                                      " zůstanou"
-                                : "Vymazání obsahu složky Temp; položky změněné za posledních " +
-                                      std::to_string(count) + " h zůstanou");
+        label.setToolTip(inDays ? "Vysypání košů; položky smazané " +
+                                      czechLast(count, TimeUnit::Days) + " zůstanou"
+                                : "Vymazání obsahu složky Temp; položky změněné " +
+                                      czechLast(count, TimeUnit::Hours) + " zůstanou");
     };
     for (const auto& [temp, kos, section] :
          {std::tuple{&temp1, &kos1, section::User1}, std::tuple{&temp2, &kos2, section::User2}}) {

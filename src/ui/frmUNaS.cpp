@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cleaning/run_report.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
 #include "settings/write_group.h"
@@ -65,7 +66,7 @@ frmUNaS::frmUNaS(ui::Application& app)
       ch1(*this, ui::setupCheckBox(Frame1, "ch1", 600, "Vymazat obsah složky &Temp")),
       Label2(*this, ageText(Frame1, "Label2", 960, "Ponechat položky změněné za posledních")),
       txtTempHod(*this, ageNumber(Frame1, "txtTempHod", 960, schema::kMostKeptHours,
-                                  "Ponechat v Temp položky změněné za posledních hodin")),
+                                  "Ponechat ve složce Temp položky změněné za posledních hodin")),
       Label3(*this, ageUnit(Frame1, "Label3", 960, "hodin")),
       ch2(*this, ui::setupCheckBox(Frame1, "ch2", 1320, app.services().wording.recentDocumentsBox)),
       ch3(*this, ui::setupCheckBox(Frame1, "ch3", 1680, app.services().wording.internetCacheBox)),
@@ -102,6 +103,16 @@ frmUNaS::frmUNaS(ui::Application& app)
     };
     follow(ch1, {&Label2, &txtTempHod, &Label3});
     follow(ch4, {&Label4, &txtKosDni, &Label5});
+    // The words around a number agree with it: "za poslední 1 den", "za posledních 5 dní".
+    const auto agree = [](ui::NumberBox& box, ui::Label& before, std::string lead, ui::Label& after,
+                          TimeUnit unit) {
+        box.onChange = [&box, &before, &after, lead = std::move(lead), unit] {
+            before.setText(lead + " " + czechLastBefore(box.value()));
+            after.setText(czechUnitAfter(box.value(), unit));
+        };
+    };
+    agree(txtTempHod, Label2, "Ponechat položky změněné", Label3, TimeUnit::Hours);
+    agree(txtKosDni, Label4, "Ponechat položky smazané", Label5, TimeUnit::Days);
     sizes.followAgeRules(txtTempHod, txtKosDni);
     setDialogButtons(&cmdSave, &cmdStorno);
     cmdStorno.onClick = [this] { leadTo(FormId::frmNastaveni); };

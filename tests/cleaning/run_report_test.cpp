@@ -52,6 +52,18 @@ RunReport report(StepResult temp, StepResult recent, StepResult cache, StepResul
 
 // The closing message over the cases a run meets, on the Windows wording (sizes by 1024) and
 // once on the Linux one.
+TEST(RunReportTest, TimeBackAgreesWithItsCount) {
+    const std::pair<int, const char*> days[] = {{1, "za poslední den"},
+                                                {2, "za poslední 2 dny"},
+                                                {4, "za poslední 4 dny"},
+                                                {5, "za posledních 5 dní"},
+                                                {30, "za posledních 30 dní"}};
+    for (const auto& [count, text] : days) EXPECT_EQ(czechLast(count, TimeUnit::Days), text);
+    EXPECT_EQ(czechLast(1, TimeUnit::Hours), "za poslední hodinu");
+    EXPECT_EQ(czechLast(3, TimeUnit::Hours), "za poslední 3 hodiny");
+    EXPECT_EQ(czechLast(24, TimeUnit::Hours), "za posledních 24 hodin");
+}
+
 TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
     const Tally fine{.removed = 1234, .bytes = 59'454'669};  // 56.7 MiB
     struct Case {

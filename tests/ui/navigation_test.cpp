@@ -85,6 +85,7 @@ TEST_F(NavigationTest, HelpAndWebLinkLeaveTheWindowOpen) {
 }
 
 TEST_F(NavigationTest, HelpThatDoesNotOpenGivesItsPathAndWhy) {
+    program.process.folder = "/opt/smetko/bin/..";  // as an installed program finds its help
     frmMain& main = openMain();
     program.desktop.helpFails = Desktop::HelpFailure::NoViewer;
     program.deliver([&] { main.cmdHelp.click(); });

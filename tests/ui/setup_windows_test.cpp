@@ -413,6 +413,30 @@ TEST_F(SetupWindowsTest, SizesAreMeasuredAgainWhenAStepIsTickedAndWhenTheWindowI
     closeAll();
 }
 
+// The words around an age rule's number agree with it, as loaded and as changed.
+TEST_F(SetupWindowsTest, EditorAgeWordsAgreeWithTheirNumbers) {
+    put("User1", "TempHod", "1");
+    put("User1", "KosDni", "3");
+    frmUNaS& editor = openEditor("User1");
+    const auto words = [&] {
+        return editor.Label2.text() + " [" + std::to_string(editor.txtTempHod.value()) + "] " +
+               editor.Label3.text() + " / " + editor.Label4.text() + " [" +
+               std::to_string(editor.txtKosDni.value()) + "] " + editor.Label5.text();
+    };
+    EXPECT_EQ(words(),
+              "Ponechat položky změněné za poslední [1] hodinu / Ponechat položky smazané za "
+              "poslední [3] dny");
+    program.deliver([&] { editor.txtTempHod.setValue(24); });
+    program.deliver([&] { editor.txtKosDni.setValue(1); });
+    EXPECT_EQ(words(),
+              "Ponechat položky změněné za posledních [24] hodin / Ponechat položky smazané za "
+              "poslední [1] den");
+    program.deliver([&] { editor.txtKosDni.setValue(0); });
+    EXPECT_EQ(editor.Label4.text() + " " + editor.Label5.text(),
+              "Ponechat položky smazané za posledních dní");
+    closeAll();
+}
+
 TEST_F(SetupWindowsTest, EditorNameIsLimitedToFifteenCharacters) {
     put("User1", "Jmeno", "Úklid před odjezdem na hory");
     frmUNaS& editor = openEditor("User1");
@@ -501,7 +525,7 @@ TEST_F(SetupWindowsTest, SettingsWindowLoadsStartOptionsAndBothSummaries) {
         EXPECT_THAT(values, ElementsAre("ZAPNUTO", "NE", "NE", "NE", "NE", "VYPNUTO",
                                         "ANO, ponechá 6 h", "ANO, ponechá 3 dny", "NE", "ANO"));
         EXPECT_EQ(settings.kos2.toolTip(),
-                  "Vysypání košů; položky smazané za posledních 3 dny zůstanou");
+                  "Vysypání košů; položky smazané za poslední 3 dny zůstanou");
         EXPECT_EQ(settings.dir1.toolTip(), "/data/stažené/");
         EXPECT_EQ(settings.dir2.toolTip(), "");
         EXPECT_FALSE(settings.lblStr.visible());
