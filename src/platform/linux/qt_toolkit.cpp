@@ -187,6 +187,15 @@ class QtHost final : public ui::WindowHost {
     }
     void hide() override { top_->hide(); }
     void bringToFront() override {
+        // A window hidden for its message (the run window at its end) stays hidden: the box
+        // comes forward instead.
+        if (top_->isHidden()) {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->raise();
+                box->activateWindow();
+            }
+            return;
+        }
         top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
         top_->show();
         top_->raise();

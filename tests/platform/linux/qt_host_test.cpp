@@ -568,9 +568,14 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     program.screenshot(FormId::frmGo, "linux-frmGo.png");
     QString message;
+    bool runShownAgain = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            // Another start of the program meanwhile brings the message forward, not the run
+            // window hidden behind it.
+            program.app.bringToFront();
+            runShownAgain = run->isVisible();
             message = box->windowTitle() + ": " + box->text();
             if (const char* folder = std::getenv("SMETKO_SCREENSHOTS"))
                 box->grab().save(QString(folder) + "/linux-result.png");
@@ -584,6 +589,7 @@ TEST(QtHost, RunWindowMovesItsBarAndTheTestAnswersTheMessage) {
         message.toStdString(),
         "Smetko: Čištění bylo úspěšně dokončeno\n\nOdstraněny 3 položky, uvolněno " + freed + ".");
     EXPECT_EQ(program.store->readSetting("Prog", "Naposledy"), test::kToday);
+    EXPECT_FALSE(runShownAgain);
     ASSERT_NE(program.top(FormId::frmMain), nullptr);
 }
 
