@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "app/form_factory.h"
 #include "cleaning/dry_run.h"
@@ -27,6 +29,14 @@ void raiseOpenFileLimit() {
     }
 }
 
+// The window the start asks for, opened once there is a toolkit to open it in.
+struct FirstWindow final : smetko::FormOpener {
+    void show(smetko::FormId form) override { this->form = form; }
+    void nameNextRun(const std::string& name) override { runName = name; }
+    std::optional<smetko::FormId> form;
+    std::string runName;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +48,11 @@ int main(int argc, char** argv) {
                                      ? smetko::platform::wording().usage
                                      : smetko::basMain::versionLine() + "\n";
         return std::fputs(text.c_str(), stdout) < 0 ? 1 : 0;
+    }
+    // What the program does not know is told how to use it, and nothing is done.
+    if (smetko::basMain::malformed(process->argumentText())) {
+        std::fputs(smetko::platform::wording().usage.c_str(), stderr);
+        return 2;
     }
     auto store = smetko::platform::openSettingsStore();
     // A preview, printed: nothing is deleted or written, and no window opens.
@@ -62,14 +77,26 @@ int main(int argc, char** argv) {
                                   [] { return smetko::platform::createFileSystem(); },
                                   [] { return smetko::platform::createShell(); }};
 
+    // The start decides first, with no display needed: a start that opens no window (another
+    // Smetko runs, the cleaning ran today) ends without one.
+    FirstWindow first;
+    const smetko::basMain::Start start = smetko::basMain::Main(*process, *store, first);
+    if (start == smetko::basMain::Start::RunRefused) {
+        const std::string text =
+            "Smetko už běží, a tak se čištění " + process->argumentText() + " nespustilo.\n";
+        std::fputs(text.c_str(), stderr);
+        return 1;
+    }
+    if (!first.form) return 0;
+
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Smetko");
     QApplication::setWindowIcon(QIcon(":/pictures/program.png"));
     smetko::QtToolkit::speakCzech();
     smetko::QtToolkit toolkit([&process] { return process->todayDateText(); });
     smetko::ui::Application app(services, toolkit, smetko::makeForm);
-
-    smetko::basMain::Main(*process, *store, app);
+    app.nameNextRun(first.runName);
+    app.open(*first.form);
     app.settle();
     if (app.quitRequested()) return 0;
     // Another start of the program asks for the window.

@@ -28,27 +28,30 @@ std::optional<std::string_view> profileForSwitch(std::string_view argument) {
 
 }  // namespace
 
-void Main(ProcessServices& process, SettingsStore& store, FormOpener& forms) {
+Start Main(ProcessServices& process, SettingsStore& store, FormOpener& forms) {
     const bool second = process.earlierInstanceRunning();
     const auto profile = profileForSwitch(lowerCased(process.argumentText()));
     if (second) {
         // A logon run of a second start just ends; a person starting the program again sees the
         // window that is already open.
-        if (!profile) process.bringEarlierInstanceToFront();
-        return;
+        if (profile) return Start::RunRefused;
+        process.bringEarlierInstanceToFront();
+        return Start::BroughtForward;
     }
     if (!profile) {
         forms.show(FormId::frmSplash);
-        return;
+        return Start::WindowOpened;
     }
     using namespace schema;
     const bool everyStart = encoding::readTruth(store.readSetting(section::Prog, key::StartP1));
-    if (!everyStart && process.isToday(store.readSetting(section::Prog, key::Naposledy))) return;
+    if (!everyStart && process.isToday(store.readSetting(section::Prog, key::Naposledy)))
+        return Start::AlreadyToday;
     // A working section that could not be filled would run whatever an earlier run left there.
-    if (!applyProfile(store, *profile, ProfileForm::Startup)) return;
+    if (!applyProfile(store, *profile, ProfileForm::Startup)) return Start::NotCopied;
     forms.nameNextRun(ui::profileCaption(store.readSetting(*profile, key::Jmeno),
                                          *profile == section::User1 ? 1 : 2));
     forms.show(FormId::frmGoStart);
+    return Start::WindowOpened;
 }
 
 std::optional<Information> informationAsked(std::string_view argumentText) {
@@ -58,13 +61,43 @@ std::optional<Information> informationAsked(std::string_view argumentText) {
     return std::nullopt;
 }
 
+namespace {
+
+// What follows a dry run's switch, in either form ("--dry-run" here, "/dry-run" on Windows);
+// nullopt when the text does not start with one.
+std::optional<std::string_view> afterDryRun(std::string_view arguments) {
+    for (const std::string_view dryRun : {"--dry-run", "/dry-run"}) {
+        if (arguments == dryRun) return std::string_view();
+        if (arguments.starts_with(dryRun) && arguments[dryRun.size()] == ' ')
+            return arguments.substr(dryRun.size() + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<DryRun> dryRunAsked(std::string_view argumentText) {
     const std::string arguments = lowerCased(std::string(argumentText));
-    if (arguments == "--dry-run") return DryRun{};
-    if (!arguments.starts_with("--dry-run ")) return std::nullopt;
-    const auto profile = profileForSwitch(std::string_view(arguments).substr(10));
+    const auto rest = afterDryRun(arguments);
+    if (!rest) return std::nullopt;
+    if (rest->empty()) return DryRun{};
+    const auto profile = profileForSwitch(*rest);
     if (!profile) return std::nullopt;
     return DryRun{profile};
+}
+
+bool malformed(std::string_view argumentText) {
+    if (informationAsked(argumentText) || dryRunAsked(argumentText)) return false;
+    const std::string arguments = lowerCased(std::string(argumentText));
+    if (afterDryRun(arguments)) return true;
+    // Any word that is an option: the program knows none but those above.
+    for (std::size_t start = 0; start < arguments.size();) {
+        const std::size_t end = std::min(arguments.find(' ', start), arguments.size());
+        const std::string_view word = std::string_view(arguments).substr(start, end - start);
+        if (word.starts_with('-') || word == "/dry-run") return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string versionLine() {

@@ -9,11 +9,20 @@
 
 namespace smetko::basMain {
 
+// How a start went: a window opened, or why none did.
+enum class Start {
+    WindowOpened,
+    BroughtForward,  // a second start without a profile: the first one's window came forward
+    RunRefused,      // a profile's run in a second start: another Smetko is running
+    AlreadyToday,    // the once-a-day rule: a cleaning ran today
+    NotCopied,       // the profile could not be copied into the working section
+};
+
 // The program's start: ends at once in a second instance (which, without a profile switch, brings
 // the first one's window to the front); "/u1" or "/u2" (in any case) runs that profile in the
 // start-up run window unless the once-a-day rule stops it; anything else shows the splash window.
 // Opens at most one window and returns.
-void Main(ProcessServices& process, SettingsStore& store, FormOpener& forms);
+Start Main(ProcessServices& process, SettingsStore& store, FormOpener& forms);
 
 // What the command line asks to be told instead of a start: how to use the program ("--help",
 // "-h", "/?") or its version ("--version").
@@ -23,11 +32,17 @@ std::optional<Information> informationAsked(std::string_view argumentText);
 // "Smetko 1.5".
 std::string versionLine();
 
-// "--dry-run", alone (the quick run's steps) or with "/u1" or "/u2" (that profile's): what a run
-// would delete, told without deleting anything.
+// "--dry-run" (or "/dry-run"), alone (the quick run's steps) or with "/u1" or "/u2" (that
+// profile's): what a run would delete, told without deleting anything.
 struct DryRun {
     std::optional<std::string_view> profile;  // "User1", "User2", or nullopt
 };
 std::optional<DryRun> dryRunAsked(std::string_view argumentText);
+
+// A command line that asks for something the program does not know: an option it has not
+// ("--bogus"), or a dry run asked for wrongly ("--dry-run /u3", "/u1 --dry-run"). The program
+// then tells its usage and ends with code 2, opening no window. Any other text is a start
+// (without a profile switch it shows the windows, as ever).
+bool malformed(std::string_view argumentText);
 
 }  // namespace smetko::basMain

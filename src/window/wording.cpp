@@ -21,11 +21,13 @@ const Wording& windowsWording() {
             "Vyberte čištění, které se má spouštět po startu Windows, a pak nastavení "
             "uložte.",
         .usage =
-            "Použití: Smetko.exe [/u1 | /u2]\n"
+            "Použití: Smetko.exe [/u1 | /u2 | /dry-run [/u1 | /u2]]\n"
             "\n"
             "Bez přepínače otevře Smetko hlavní okno.\n"
             "/u1, /u2 – spustí uložené čištění 1 nebo 2 a skončí; takto Smetko spouští "
             "zástupce ve složce Po spuštění.\n"
+            "/dry-run [/u1 | /u2] – vypíše, co by čištění odstranilo (rychlé, nebo uložené 1 "
+            "či 2), a nic nesmaže.\n"
             "/? – zobrazí tento návod.\n"
             "\n"
             "Nastavení jsou v registru, v klíči HKEY_CURRENT_USER\\Software\\Smetko.",

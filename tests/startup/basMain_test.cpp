@@ -125,11 +125,25 @@ TEST_F(MainTest, SwitchedOffProfileStillRunsAtStartup) {
 TEST_F(MainTest, SecondInstanceEndsAtOnceTouchingNothing) {
     process.earlier = true;
     for (const auto& [arguments, front] : {std::pair{"/u1", 0}, {"/U2", 0}, {"", 1}, {"x", 2}}) {
-        run(arguments);
+        process.arguments = arguments;
+        EXPECT_EQ(basMain::Main(process, store, forms),
+                  front == 0 ? basMain::Start::RunRefused : basMain::Start::BroughtForward);
         EXPECT_THAT(forms.shown, IsEmpty());
         EXPECT_THAT(store.writes, IsEmpty());
         EXPECT_EQ(process.frontRequests, front) << arguments;
     }
+}
+
+// Options the program does not know, and dry runs asked for wrongly, are told the usage; every
+// other text is a start as ever (the splash and main window without a profile switch).
+TEST(MainInformation, UnknownOptionsAndMalformedDryRunsAreTold) {
+    for (const char* told : {"--bogus", "-x", "--dry-run /u3", "/u1 --dry-run", "/dry-run /u3",
+                             "--dry-run /u1 /u2", "--help /u1", "/u1 /dry-run", "--DRY-RUN x"})
+        EXPECT_TRUE(basMain::malformed(told)) << told;
+    for (const char* start : {"", "/u1", "/U2", "/u3", "u1", "/u1 /u2", "x", "--dry-run",
+                              "/dry-run /u2", "--dry-run /U1", "--help", "/?", "--version"})
+        EXPECT_FALSE(basMain::malformed(start)) << start;
+    EXPECT_EQ(basMain::dryRunAsked("/Dry-Run /u2")->profile, "User2");
 }
 
 TEST(MainInformation, HelpAndVersionAreAskedForByTheirSwitches) {

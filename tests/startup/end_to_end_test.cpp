@@ -47,6 +47,44 @@ TEST(EndToEnd, StartupRunCleansAndEndsByItself) {
     EXPECT_EQ(store->readSetting("Temp", "UserF"), "untouched");
 }
 
+// What the command line does not know is told its usage, with exit code 2, no window and
+// nothing done.
+TEST(EndToEnd, CommandLineTellsWhatItCannotDo) {
+    test::Sandbox sandbox;
+    auto store = platform::openSettingsStore();
+    store->writeSetting("User1", "Dir", "1");
+    store->writeSetting("User1", "UserF", sandbox.path("nic"));
+    const auto before = test::snapshot(sandbox.root());
+    for (const char* arguments : {"--bogus", "--dry-run /u3", "/u1 --dry-run"}) {
+        SCOPED_TRACE(arguments);
+        int exitCode = 0;
+        std::string errors;
+        EXPECT_EQ(test::programOutput(arguments, exitCode, 60, &errors), "");
+        EXPECT_EQ(exitCode, 2);
+        EXPECT_TRUE(errors.starts_with("Použití: ")) << errors;
+    }
+    EXPECT_EQ(test::snapshot(sandbox.root()), before);
+}
+
+// The Windows program gets the dry run too: its text on the stream it was given.
+TEST(EndToEnd, DryRunOfAProfileOnEitherSystem) {
+    test::Sandbox sandbox;
+    auto store = platform::openSettingsStore();
+    const std::string chosen = sandbox.path("vybraná složka");
+    test::writeFile(chosen + test::kSeparator + "a.txt", std::string(10'000, 'a'));
+    store->writeSetting("User2", "Jmeno", "Večerní");
+    store->writeSetting("User2", "Dir", "1");
+    store->writeSetting("User2", "UserF", chosen);
+    const auto before = test::snapshot(sandbox.root());
+    int exitCode = 0;
+    const std::string text =
+        test::programOutput(test::kSeparator == '\\' ? "/dry-run /u2" : "--dry-run /u2", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(text.starts_with("Náhled – Večerní (nic se nesmaže):")) << text;
+    EXPECT_NE(text.find("Vybraná složka:                1 položka, "), std::string::npos) << text;
+    EXPECT_EQ(test::snapshot(sandbox.root()), before);
+}
+
 #ifndef _WIN32
 // A preview from the command line: a line per step and the total, with no window, nothing
 // deleted and nothing written; the profile's own steps, folder and age rules. Then --help and

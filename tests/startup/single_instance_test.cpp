@@ -3,11 +3,13 @@
 #include "platform/platform.h"
 #include "support/run_program.h"
 #include "support/sandbox.h"
+#include "support/system.h"
 
 namespace smetko {
 namespace {
 
-// The real program, started while this test holds the instance lock, must end touching nothing.
+// The real program, started while this test holds the instance lock, must end touching nothing;
+// its run refused, it ends with code 1 and (where it has a stream for it) says why.
 TEST(SingleInstance, RealSecondProgramEndsWhileTheFirstRuns) {
     test::Sandbox sandbox;
     auto store = platform::openSettingsStore();
@@ -15,7 +17,12 @@ TEST(SingleInstance, RealSecondProgramEndsWhileTheFirstRuns) {
     {
         auto first = platform::processServices(0, nullptr);
         ASSERT_FALSE(first->earlierInstanceRunning());
-        EXPECT_EQ(test::runProgram("/u1"), 0);
+        int exitCode = 0;
+        std::string errors;
+        test::programOutput("/u1", exitCode, 60, &errors);
+        EXPECT_EQ(exitCode, 1);
+        if (test::kSeparator == '/')
+            EXPECT_EQ(errors, "Smetko už běží, a tak se čištění /u1 nespustilo.\n");
         EXPECT_EQ(store->readSetting("Temp", "UserF"), "");
     }
     // Released with the first instance: now the program starts and copies profile 1.

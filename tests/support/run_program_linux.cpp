@@ -18,7 +18,7 @@ namespace smetko::test {
 
 namespace {
 
-pid_t start(const std::string& arguments, int outputFd = -1) {
+pid_t start(const std::string& arguments, int outputFd = -1, int errorFd = -1) {
     std::vector<std::string> words{SMETKO_PROGRAM};
     std::istringstream split(arguments);
     for (std::string word; split >> word;) words.push_back(word);
@@ -32,6 +32,7 @@ pid_t start(const std::string& arguments, int outputFd = -1) {
     std::vector<std::string> kept;
     if (outputFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
         // Without any display: a window the program tried to open would end it with an error.
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string text = *variable;
@@ -78,18 +79,25 @@ int runProgram(const std::string& arguments, int timeoutSeconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string programOutput(const std::string& arguments, int& exitCode, int timeoutSeconds) {
+std::string programOutput(const std::string& arguments, int& exitCode, int timeoutSeconds,
+                          std::string* errors) {
     exitCode = -1;
     int ends[2];
+    int errorEnds[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0) return {};
-    const pid_t child = start(arguments, ends[1]);
+    if (errors != nullptr && pipe2(errorEnds, O_CLOEXEC) != 0) return {};
+    const pid_t child = start(arguments, ends[1], errorEnds[1]);
     close(ends[1]);
+    if (errorEnds[1] >= 0) close(errorEnds[1]);
     std::string output;
     if (child >= 0) {
-        // Read to the end while it runs: a full pipe would stop it.
+        // Read to the end while it runs: a full pipe would stop it (what it tells is short).
         char buffer[4096];
         for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
             output.append(buffer, static_cast<std::size_t>(got));
+        for (ssize_t got;
+             errors != nullptr && (got = read(errorEnds[0], buffer, sizeof buffer)) > 0;)
+            errors->append(buffer, static_cast<std::size_t>(got));
         int status = 0;
         if (!waitFor(child, std::chrono::seconds(timeoutSeconds), status)) {
             end(child);
@@ -98,6 +106,7 @@ std::string programOutput(const std::string& arguments, int& exitCode, int timeo
         }
     }
     close(ends[0]);
+    if (errorEnds[0] >= 0) close(errorEnds[0]);
     return output;
 }
 
