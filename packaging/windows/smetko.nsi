@@ -71,8 +71,18 @@ Section "Uninstall"
     ; The logon run's entry: left behind, Windows would start a program that is gone.
     Delete "$SMSTARTUP\Smetko.lnk"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
-    ; The settings stay unless the user says otherwise; a silent uninstall keeps them.
-    MessageBox MB_YESNO|MB_ICONQUESTION "Odstranit také nastavení programu Smetko?" /SD IDNO IDNO keep
+    ; The settings and the record of runs stay unless the user says otherwise: a silent uninstall
+    ; keeps them, unless told /REMOVESETTINGS.
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/REMOVESETTINGS" $R1
+    IfErrors 0 remove
+    MessageBox MB_YESNO|MB_ICONQUESTION "Odstranit také nastavení programu Smetko a záznam o čištěních?" /SD IDNO IDNO keep
+  remove:
     DeleteRegKey HKCU "${SETTINGS_KEY}"
+    ; Only the program's own files: a folder that holds anything else stays.
+    Delete "$LOCALAPPDATA\Smetko\runs.log"
+    Delete "$LOCALAPPDATA\Smetko\runs.log.new"
+    RMDir "$LOCALAPPDATA\Smetko"
   keep:
 SectionEnd

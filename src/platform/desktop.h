@@ -22,8 +22,10 @@ class Desktop {
     virtual void openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) = 0;
 
     // Opens the address with the system's handler for it, without waiting and without a
-    // command interpreter in between. Nothing is reported.
-    virtual void openWebAddress(const std::string& address) = 0;
+    // command interpreter in between. When no program could show it, `failed` runs: at once, or
+    // later from the event loop when that is only known then. An address that is no web
+    // address starts nothing and is not reported.
+    virtual void openWebAddress(const std::string& address, std::function<void()> failed) = 0;
 };
 
 }  // namespace smetko

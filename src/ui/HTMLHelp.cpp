@@ -38,8 +38,14 @@ std::string webAddressText() {
     return text;
 }
 
-void openWebLink(ui::Services& services) {
-    services.desktop.openWebAddress(webAddress());
+void openWebLink(ui::Application& app) {
+    app.services().desktop.openWebAddress(webAddress(), [&app] {
+        app.toolkit().messageBox(nullptr,
+                                 "Webovou stránku se nepodařilo otevřít: v systému není program, "
+                                 "který by ji zobrazil. Její adresa je:\n" +
+                                     webAddress(),
+                                 "Smetko", ui::MessageIcon::Warning);
+    });
 }
 
 }  // namespace smetko

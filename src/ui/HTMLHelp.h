@@ -21,6 +21,7 @@ void ShowHelp(ui::Window& window);
 std::string webAddress();
 // The address as the About window shows it: without the scheme and the final "/".
 std::string webAddressText();
-void openWebLink(ui::Services& services);
+// Opens the maker's web page; when no program can show it, a message gives its address.
+void openWebLink(ui::Application& app);
 
 }  // namespace smetko

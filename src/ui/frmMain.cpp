@@ -68,7 +68,7 @@ frmMain::frmMain(ui::Application& app)
     cmdAbout.onClick = [this] { leadTo(FormId::frmAbout); };
     cmdHelp.onClick = [this] { HTMLHelp::ShowHelp(*this); };
     cmdExit.onClick = [this] { close(); };
-    img1.onClick = [this] { openWebLink(this->app().services()); };
+    img1.onClick = [this] { openWebLink(this->app()); };
 }
 
 void frmMain::Form_Load() {

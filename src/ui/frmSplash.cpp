@@ -82,8 +82,8 @@ frmAbout::frmAbout(ui::Application& app)
       cmdOK(*this, {.name = "cmdOK", .place = {698, 2160, 855, 375}, .text = "&OK"}) {
     focusOnOpen = &cmdOK;
     setDialogButtons(&cmdOK, &cmdOK);
-    Label3.onClick = [this] { openWebLink(this->app().services()); };
-    Image4.onClick = [this] { openWebLink(this->app().services()); };
+    Label3.onClick = [this] { openWebLink(this->app()); };
+    Image4.onClick = [this] { openWebLink(this->app()); };
     cmdOK.onClick = [this] { leadTo(FormId::frmMain); };
 }
 

@@ -140,6 +140,16 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     EXPECT_FALSE(exists(menuEntry));
     EXPECT_FALSE(exists(startupEntry));
     EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Týdenní");
+
+    // Told to, it removes the settings and the record of runs too.
+    const std::wstring record = folderOf(CSIDL_LOCAL_APPDATA) + L"\\Smetko";
+    EXPECT_TRUE(exists(record + L"\\runs.log")) << "the profile's run above left its record";
+    ASSERT_EQ(test::runAndWait(setup, L"/S"), 0);
+    ASSERT_EQ(test::runAndWait(folder + L"\\Odinstalovat.exe", L"/S /REMOVESETTINGS"), 0);
+    EXPECT_TRUE(within([&] { return !keyExists(HKEY_CURRENT_USER, kUninstallKey); }, 20))
+        << "the uninstaller did not finish";
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\Smetko"));
+    EXPECT_FALSE(exists(record));
     CoUninitialize();
 }
 

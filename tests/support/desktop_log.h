@@ -16,7 +16,11 @@ class DesktopLog final : public Desktop {
         if (helpFails && failed) failed(*helpFails);
     }
     std::optional<HelpFailure> helpFails;
-    void openWebAddress(const std::string& address) override { calls.push_back("web " + address); }
+    void openWebAddress(const std::string& address, std::function<void()> failed) override {
+        calls.push_back("web " + address);
+        if (webFails && failed) failed();
+    }
+    bool webFails = false;
     std::vector<std::string> calls;
 };
 

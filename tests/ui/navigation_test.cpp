@@ -84,6 +84,17 @@ TEST_F(NavigationTest, HelpAndWebLinkLeaveTheWindowOpen) {
     EXPECT_EQ(openForm(), FormId::frmAbout);
 }
 
+TEST_F(NavigationTest, WebPageThatDoesNotOpenGivesItsAddress) {
+    frmMain& main = openMain();
+    program.desktop.webFails = true;
+    program.deliver([&] { main.img1.click(); });
+    EXPECT_THAT(program.toolkit.messages,
+                ElementsAre("Smetko (!): Webovou stránku se nepodařilo otevřít: v systému není "
+                            "program, který by ji zobrazil. Její adresa je:\n" +
+                            webAddress()));
+    EXPECT_EQ(openForm(), FormId::frmMain);
+}
+
 TEST_F(NavigationTest, HelpThatDoesNotOpenGivesItsPathAndWhy) {
     program.process.folder = "/opt/smetko/bin/..";  // as an installed program finds its help
     frmMain& main = openMain();

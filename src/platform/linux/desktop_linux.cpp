@@ -9,10 +9,27 @@
 namespace smetko {
 namespace {
 
-// xdg-open hands a URL to the desktop's default handler for it. Started directly, never through
-// a shell, and not waited for.
-void openWithDesktop(const QUrl& url) {
-    QProcess::startDetached("xdg-open", {url.toString(QUrl::FullyEncoded)});
+// xdg-open hands a URL to the desktop's default handler for it: started directly, never through
+// a shell, and not waited for; `done` runs from the event loop, with whether something opened it.
+void openWithDesktop(const QUrl& url, std::function<void(bool opened)> done) {
+    // Kept in a list that lives as long as the program, and never killed: xdg-open may run the
+    // browser in its own process, which must outlive Smetko's windows.
+    static auto* const running = new std::vector<QProcess*>();
+    auto* process = new QProcess();
+    running->push_back(process);
+    const auto end = [process, done = std::move(done)](bool opened) {
+        std::erase(*running, process);
+        process->deleteLater();
+        if (done) done(opened);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) end(false);
+    });
+    QObject::connect(process, &QProcess::finished,
+                     [end](int exitCode, QProcess::ExitStatus status) {
+                         end(status == QProcess::NormalExit && exitCode == 0);
+                     });
+    process->start("xdg-open", {url.toString(QUrl::FullyEncoded)});
 }
 
 }  // namespace
@@ -35,32 +52,19 @@ void LinuxDesktop::openHelp(const std::string& helpPath, std::function<void(Help
         if (failed) failed(HelpFailure::Missing);
         return;
     }
-    // Kept in a list that lives as long as the program, and never killed: xdg-open may run the
-    // browser in its own process, which must outlive Smetko's windows.
-    static auto* const running = new std::vector<QProcess*>();
-    auto* process = new QProcess();
-    running->push_back(process);
-    const auto done = [process, failed = std::move(failed)](bool opened) {
-        std::erase(*running, process);
-        process->deleteLater();
-        if (!opened && failed) failed(HelpFailure::NoViewer);
-    };
-    QObject::connect(process, &QProcess::errorOccurred, [done](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) done(false);
-    });
-    QObject::connect(process, &QProcess::finished,
-                     [done](int exitCode, QProcess::ExitStatus status) {
-                         done(status == QProcess::NormalExit && exitCode == 0);
-                     });
-    process->start(
-        "xdg-open",
-        {QUrl::fromLocalFile(QString::fromStdString(helpPath)).toString(QUrl::FullyEncoded)});
+    openWithDesktop(QUrl::fromLocalFile(QString::fromStdString(helpPath)),
+                    [failed = std::move(failed)](bool opened) {
+                        if (!opened && failed) failed(HelpFailure::NoViewer);
+                    });
 }
 
-void LinuxDesktop::openWebAddress(const std::string& address) {
+void LinuxDesktop::openWebAddress(const std::string& address, std::function<void()> failed) {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     // Only a web address: the link never starts anything else.
-    if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http")) openWithDesktop(url);
+    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) return;
+    openWithDesktop(url, [failed = std::move(failed)](bool opened) {
+        if (!opened && failed) failed();
+    });
 }
 
 }  // namespace smetko

@@ -14,7 +14,7 @@ class LinuxDesktop final : public Desktop {
     // xdg-open, watched: when it cannot start or ends saying that nothing opened the page
     // (no browser), `failed` runs from the event loop.
     void openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) override;
-    void openWebAddress(const std::string& address) override;
+    void openWebAddress(const std::string& address, std::function<void()> failed) override;
 };
 
 }  // namespace smetko

@@ -45,11 +45,13 @@ void Win32Desktop::openHelp(const std::string& helpPath, std::function<void(Help
     SetWindowTextW(viewer, kHelpCaption);
 }
 
-void Win32Desktop::openWebAddress(const std::string& address) {
+void Win32Desktop::openWebAddress(const std::string& address, std::function<void()> failed) {
     // Only a web address goes to the system's handler: the link never starts anything else.
     if (!address.starts_with("https://") && !address.starts_with("http://")) return;
-    ShellExecuteW(nullptr, L"open", win32::wide(address).c_str(), nullptr, nullptr,
-                  SW_SHOWMINIMIZED);
+    // A value of 32 or less is the system's error: no program is associated with the address.
+    const auto started = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", win32::wide(address).c_str(), nullptr, nullptr, SW_SHOWMINIMIZED));
+    if (started <= 32 && failed) failed();
 }
 
 }  // namespace smetko

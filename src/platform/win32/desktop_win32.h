@@ -10,7 +10,7 @@ class Win32Desktop final : public Desktop {
     std::string helpFileSuffix() const override { return "\\help.chm"; }
     // The file in its window type "Main".
     void openHelp(const std::string& helpPath, std::function<void(HelpFailure)> failed) override;
-    void openWebAddress(const std::string& address) override;
+    void openWebAddress(const std::string& address, std::function<void()> failed) override;
 };
 
 }  // namespace smetko

@@ -675,9 +675,9 @@ TEST(LinuxDesktop, OpensWebAddressesAndHelpWithTheDesktopsHandler) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + path).c_str(), 1);
     LinuxDesktop desktop;
-    desktop.openWebAddress("https://smetko.example/");
-    desktop.openWebAddress("/bin/sh");  // not a web address: nothing is started
     bool failed = false;
+    desktop.openWebAddress("https://smetko.example/", [&failed] { failed = true; });
+    desktop.openWebAddress("/bin/sh", [&failed] { failed = true; });  // not a web address: none
     const std::string help = sandbox.path("help/index.html");
     test::writeFile(help);
     desktop.openHelp(help, [&failed](Desktop::HelpFailure) { failed = true; });
@@ -725,6 +725,10 @@ TEST(LinuxDesktop, HelpThatDoesNotOpenIsReportedWithItsReason) {
         LinuxDesktop().openHelp(c.file, [&failed](Desktop::HelpFailure why) { failed = why; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return failed.has_value(); }, 5000));
         EXPECT_EQ(failed, c.reason);
+        // A web page the same: said so, as the help is.
+        bool webFailed = false;
+        LinuxDesktop().openWebAddress("https://smetko.example/", [&] { webFailed = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return webFailed; }, 5000));
     }
     setenv("PATH", path.c_str(), 1);
 }

@@ -528,8 +528,11 @@ TEST(Win32Host, WebLinkOpensTheAddressWithTheSystemsHandler) {
     test::Sandbox sandbox;
     const char* log = std::getenv("SMETKO_BROWSER_LOG");
     if (log == nullptr) GTEST_SKIP() << "no browser log in this test command";
-    Win32Desktop().openWebAddress("https://smetko.example/");
-    Win32Desktop().openWebAddress("file:///C:/windows/system32/cmd.exe");  // not a web address
+    bool failed = false;
+    Win32Desktop().openWebAddress("https://smetko.example/", [&failed] { failed = true; });
+    Win32Desktop().openWebAddress("file:///C:/windows/system32/cmd.exe",  // not a web address
+                                  [&failed] { failed = true; });
+    EXPECT_FALSE(failed);
     std::string noted;
     EXPECT_TRUE(pumpUntil(
         [&] {
