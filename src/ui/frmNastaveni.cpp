@@ -229,8 +229,19 @@ void frmNastaveni::Form_Load() {
         rule(*temp, section, key::Temp, key::TempHod, kMostKeptHours, false);
         rule(*kos, section, key::Kos, key::KosDni, kMostKeptDays, true);
     }
+    // A screen reader hears each value with its row, and each "Nastavit" with its profile.
+    nameValues();
+    cmdC1.setAccessibleName("Nastavit – " + Frame1.text());
+    cmdC2.setAccessibleName("Nastavit – " + Frame2.text());
     cmdSSave.setEnabled(false);  // last: whatever the filling above set off
     unsaved_ = false;
+}
+
+void frmNastaveni::nameValues() {
+    const std::array<ui::Label*, 14> values{&stav1, &temp1, &start1, &int1, &kos1, &dir1, &exit1,
+                                            &stav2, &temp2, &start2, &int2, &kos2, &dir2, &exit2};
+    for (std::size_t row = 0; row < values.size(); ++row)
+        values[row]->setAccessibleName(rowCaptions_[row]->text() + " " + values[row]->text());
 }
 
 void frmNastaveni::chStart_Click() {
@@ -299,6 +310,7 @@ bool frmNastaveni::offerToSwitchOn() {
                 return false;
             }
             (first ? stav1 : stav2).setText("ZAPNUTO");
+            nameValues();
             return true;
         case ui::Answer::No:
             return true;

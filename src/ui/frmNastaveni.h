@@ -53,6 +53,8 @@ class frmNastaveni final : public ui::Window {
     // A logon run of a profile that is switched off: asks whether to switch it on ("Ano"), to
     // save as it stands ("Ne") or to stay ("Storno", false).
     bool offerToSwitchOn();
+    // The value labels' names: their row's caption with the value ("Temp: ANO").
+    void nameValues();
     bool mayLeave();
 
     std::vector<std::unique_ptr<ui::Label>> rowCaptions_;

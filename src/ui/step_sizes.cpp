@@ -120,7 +120,17 @@ void StepSizes::counting(Step step) {
     Label& label = *labels()[static_cast<std::size_t>(step)];
     label.setText(kCounting);
     label.setToolTip("Počítá se, kolik by krok uvolnil…");
+    tie(step);
     showTotal();
+}
+
+void StepSizes::tie(Step step) {
+    // A screen reader hears the size with its step: the label is named by the step, and the
+    // step's box describes what it would free.
+    Label& label = *labels()[static_cast<std::size_t>(step)];
+    CheckBox& box = *steps_[static_cast<std::size_t>(step)];
+    label.setAccessibleName(box.text() + ": " + label.toolTip());
+    box.setAccessibleDescription(label.toolTip());
 }
 
 void StepSizes::show(Step step, const StepResult& result) {
@@ -135,6 +145,7 @@ void StepSizes::show(Step step, const StepResult& result) {
         label.setToolTip(czechItems(result.tally.removed) + ", " +
                          czechSize(result.tally.bytes, base));
     }
+    tie(step);
     showTotal();
 }
 

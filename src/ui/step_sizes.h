@@ -46,6 +46,7 @@ class StepSizes {
   private:
     std::array<Label*, 5> labels() { return {&lblVel1, &lblVel2, &lblVel3, &lblVel4, &lblVel5}; }
     void counting(Step step);
+    void tie(Step step);
     void show(Step step, const StepResult& result);
     void showTotal();
     AgeRules ages() const;

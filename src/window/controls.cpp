@@ -22,7 +22,8 @@ Control::Control(Window& window, ControlKind kind, Declaration declaration)
       declaration_(std::move(declaration)),
       enabled_(declaration_.enabled),
       visible_(declaration_.visible),
-      toolTip_(declaration_.toolTip) {
+      toolTip_(declaration_.toolTip),
+      accessibleName_(declaration_.accessibleName) {
     window.add(this);
 }
 
@@ -48,6 +49,18 @@ void Control::setToolTip(std::string toolTip) {
     changed();
 }
 
+void Control::setAccessibleName(std::string name) {
+    if (accessibleName_ == name) return;
+    accessibleName_ = std::move(name);
+    changed();
+}
+
+void Control::setAccessibleDescription(std::string description) {
+    if (accessibleDescription_ == description) return;
+    accessibleDescription_ = std::move(description);
+    changed();
+}
+
 bool Control::focusable() const {
     switch (kind_) {
         case ControlKind::Button:
@@ -56,6 +69,8 @@ bool Control::focusable() const {
         case ControlKind::TextBox:
         case ControlKind::NumberBox:
             return true;
+        case ControlKind::Image:
+            return declaration_.handCursor;  // a picture that is a link
         default:
             return false;
     }

@@ -93,10 +93,17 @@ class Control {
     bool visible() const { return visible_; }
     void setEnabled(bool enabled);
     void setVisible(bool visible);
+    // Reached by Tab: buttons, boxes, options, fields, and a picture that is a link.
     bool focusable() const;
     // The tool tip shown now: the declared one until the program sets another.
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(std::string toolTip);
+    // What a screen reader says of the control: its name (the declared one until the program
+    // sets another; "" lets the toolkit name it by its text) and a description after it.
+    const std::string& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(std::string name);
+    const std::string& accessibleDescription() const { return accessibleDescription_; }
+    void setAccessibleDescription(std::string description);
 
     // The host's handle for the native widget, if any.
     void* native = nullptr;
@@ -111,6 +118,8 @@ class Control {
     bool enabled_;
     bool visible_;
     std::string toolTip_;
+    std::string accessibleName_;
+    std::string accessibleDescription_;
 };
 
 // Characters, not bytes: the UTF-8 text cut after `limit` code points.

@@ -96,8 +96,9 @@ class Window {
     virtual void Form_Load() {}
     // The window came back to the front after another window or program had it.
     virtual void Form_Activate() {}
-    // What the host reports of the window's activation. Leaving the front for a box or dialog of
-    // the window's own (see modal) does not count as leaving it.
+    // What the host reports of the window's activation, as it happens (not as an event that
+    // settles the program). Leaving the front for a box or dialog of the window's own (see modal)
+    // does not count as leaving it.
     void activationChanged(bool active);
     // Runs a modal box or dialog of the window's own.
     template <typename Call>

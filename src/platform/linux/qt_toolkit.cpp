@@ -234,9 +234,9 @@ class QtHost final : public ui::WindowHost {
         top_ = new TopLevel([this] { deliver([this] { window_.closeBox(); }); });
         top_->enter = [this] { deliver([this] { window_.pressDefault(); }); };
         top_->escape = [this] { deliver([this] { window_.pressCancel(); }); };
-        top_->activation = [this](bool active) {
-            deliver([this, active] { window_.activationChanged(active); });
-        };
+        // Told at once, not delivered: the program must not settle (and free a closed window)
+        // while Qt is still handing that very window its activation.
+        top_->activation = [this](bool active) { window_.activationChanged(active); };
         top_->setObjectName(formName(window_.id()));
         top_->setWindowFlags(flags());
         top_->drawsBorder = !window_.style().titleBar;
@@ -325,8 +325,13 @@ class QtHost final : public ui::WindowHost {
             case ui::ControlKind::Frame:
                 widget = new QGroupBox(parent);
                 break;
-            case ui::ControlKind::Label:
-            case ui::ControlKind::Image: {
+            case ui::ControlKind::Image:
+                if (control.focusable()) {
+                    widget = createLink(static_cast<ui::Image&>(control), parent);
+                    break;
+                }
+                [[fallthrough]];
+            case ui::ControlKind::Label: {
                 std::function<void()> clicked;
                 if (control.kind() == ui::ControlKind::Label) {
                     auto& label = static_cast<ui::Label&>(control);
@@ -383,7 +388,6 @@ class QtHost final : public ui::WindowHost {
             }
         }
         widget->setObjectName(qt(d.name));
-        if (!d.accessibleName.empty()) widget->setAccessibleName(qt(d.accessibleName));
         if (control.kind() != ui::ControlKind::StatusBar) {
             widget->setGeometry(pixelRect(d.place, control.kind() == ui::ControlKind::Image));
         }
@@ -394,6 +398,22 @@ class QtHost final : public ui::WindowHost {
         }
         control.native = widget;
         apply(control);
+    }
+
+    // A picture that is a link: a flat button showing it, reached by Tab, pressed by Enter or
+    // Space, and a button with its "Press" action to a screen reader.
+    QWidget* createLink(ui::Image& image, QWidget* parent) {
+        auto* link = new QPushButton(parent);
+        const QPixmap picture(picturePath(image.declared().picture));
+        link->setIcon(QIcon(picture));
+        link->setIconSize(picture.size());
+        link->setFlat(true);
+        link->setStyleSheet("QPushButton { border: none; padding: 0px; }");
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(new EnterPresses(link));
+        QObject::connect(link, &QPushButton::clicked,
+                         [this, &image] { deliver([&image] { image.click(); }); });
+        return link;
     }
 
     QWidget* createStatusBar(ui::StatusBar& bar, QWidget* parent) {
@@ -444,6 +464,9 @@ class QtHost final : public ui::WindowHost {
         const QSignalBlocker quiet(widget);
         widget->setEnabled(control.enabled());
         widget->setVisible(control.visible());
+        // "" lets Qt name the control by its text.
+        widget->setAccessibleName(qt(control.accessibleName()));
+        widget->setAccessibleDescription(qt(control.accessibleDescription()));
         if (control.kind() != ui::ControlKind::StatusBar) widget->setToolTip(qt(control.toolTip()));
         switch (control.kind()) {
             case ui::ControlKind::Button: {

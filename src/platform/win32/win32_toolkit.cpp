@@ -4,9 +4,12 @@
 
 #include <commctrl.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/win32/resources.h"
 #include "platform/win32/utf.h"
@@ -215,12 +218,17 @@ class Win32Host final : public ui::WindowHost {
                     SetFocus(savedFocus_);
                     restored = true;
                 }
-                app_.deliver([this, active] { window_.activationChanged(active); });
+                // Told at once, not delivered: the program must not settle (and destroy a closed
+                // window) inside that window's own activation.
+                window_.activationChanged(active);
                 if (restored) return 0;
                 break;
             }
             case WM_CTLCOLORSTATIC:
                 return colourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+            case WM_DRAWITEM:
+                drawLink(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+                return TRUE;
             case WM_SETCURSOR:
                 if (ui::Control* control = controlByHwnd(reinterpret_cast<HWND>(wParam));
                     control != nullptr && control->declared().handCursor) {
@@ -235,11 +243,14 @@ class Win32Host final : public ui::WindowHost {
   private:
     void deliver(std::function<void()> handler) { app_.deliver(handler); }
 
-    // Enter: the focused button when the focus is on a button, else the window's default one.
+    // Enter: the focused button (or picture link) when the focus is on one, else the window's
+    // default button.
     void enter() {
         ui::Control* focused = controlByHwnd(GetFocus());
         if (focused != nullptr && focused->kind() == ui::ControlKind::Button) {
             deliver([focused] { static_cast<ui::Button*>(focused)->click(); });
+        } else if (focused != nullptr && isLink(*focused)) {
+            deliver([focused] { static_cast<ui::Image*>(focused)->click(); });
         } else {
             deliver([this] { window_.pressDefault(); });
         }
@@ -336,7 +347,14 @@ class Win32Host final : public ui::WindowHost {
                          SS_NOPREFIX;
                 break;
             case ui::ControlKind::Image:
-                style |= SS_NOTIFY | (isIcon(d.picture) ? SS_ICON | SS_CENTERIMAGE : SS_BITMAP);
+                if (isLink(control)) {
+                    // A button that draws its picture: reached by Tab, pressed by Enter or Space,
+                    // and a push button with its default action to a screen reader.
+                    className = L"BUTTON";
+                    style |= BS_OWNERDRAW | WS_TABSTOP;
+                } else {
+                    style |= SS_NOTIFY | (isIcon(d.picture) ? SS_ICON | SS_CENTERIMAGE : SS_BITMAP);
+                }
                 break;
             case ui::ControlKind::Line:
                 break;
@@ -363,7 +381,7 @@ class Win32Host final : public ui::WindowHost {
         if (control.kind() == ui::ControlKind::TextBox && d.maxLength > 0) {
             SendMessageW(child, EM_LIMITTEXT, d.maxLength, 0);
         }
-        if (control.kind() == ui::ControlKind::Image) {
+        if (control.kind() == ui::ControlKind::Image && !isLink(control)) {
             if (isIcon(d.picture)) {
                 const int size = Win32Toolkit::picturePixels(d.place.width) >= 32 ? 32 : 16;
                 SendMessageW(child, STM_SETIMAGE, IMAGE_ICON,
@@ -427,6 +445,50 @@ class Win32Host final : public ui::WindowHost {
         if (name.empty() || labelBefore) return;
         CreateWindowExW(0, L"STATIC", win32::wide(name).c_str(), WS_CHILD | SS_NOPREFIX, place.left,
                         place.top, 0, 0, hwnd_, nullptr, instance(), nullptr);
+    }
+
+    static bool isLink(const ui::Control& control) {
+        return control.kind() == ui::ControlKind::Image && control.focusable();
+    }
+
+    // A picture link draws its picture, and the focus's dotted frame around it when it has it.
+    void drawLink(const DRAWITEMSTRUCT& item) {
+        const ui::Control* control = controlByHwnd(item.hwndItem);
+        if (control == nullptr) return;
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        if (const HBITMAP bitmap = bitmapOf(control->declared().picture)) {
+            const HDC memory = CreateCompatibleDC(item.hDC);
+            const HGDIOBJ old = SelectObject(memory, bitmap);
+            BITMAP size{};
+            GetObjectW(bitmap, sizeof size, &size);
+            BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, size.bmWidth, size.bmHeight, memory,
+                   0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(item.hDC, &item.rcItem);
+    }
+
+    // What a screen reader says of a control beyond its text, through the system's annotations
+    // of its accessible object (the name of a picture static is answered by namedPicture).
+    void annotate(const ui::Control& control, HWND child) {
+        if (accessibility_ == nullptr) return;
+        const auto set = [&](const MSAAPROPID& property, const std::string& text) {
+            if (text.empty()) {
+                accessibility_->ClearHwndProps(child, OBJID_CLIENT, CHILDID_SELF,
+                                               const_cast<MSAAPROPID*>(&property), 1);
+            } else {
+                accessibility_->SetHwndPropStr(child, OBJID_CLIENT, CHILDID_SELF, property,
+                                               win32::wide(text).c_str());
+            }
+        };
+        const bool pictureStatic = control.kind() == ui::ControlKind::Image && !isLink(control);
+        if (!pictureStatic && control.accessibleName() != control.declared().accessibleName)
+            set(PROPID_ACC_NAME, control.accessibleName());
+        if (!control.accessibleDescription().empty() || annotated_.count(child) != 0) {
+            set(PROPID_ACC_DESCRIPTION, control.accessibleDescription());
+            annotated_.insert(child);
+        }
     }
 
     // A control's tool is added with its first tool tip and keeps it up to date after that.
@@ -555,6 +617,7 @@ class Win32Host final : public ui::WindowHost {
         EnableWindow(child, control.enabled());
         ShowWindow(child, control.visible() ? SW_SHOWNA : SW_HIDE);
         if (control.kind() != ui::ControlKind::StatusBar) showToolTip(control, child);
+        annotate(control, child);
         switch (control.kind()) {
             case ui::ControlKind::Button:
             case ui::ControlKind::CheckBox:
@@ -563,6 +626,9 @@ class Win32Host final : public ui::WindowHost {
                 // With the access key marked. A picture button draws no text: its window text is
                 // the name a screen reader says, and its key is that name's.
                 setText(child, ui::markedText(static_cast<ui::TextControl&>(control)));
+                break;
+            case ui::ControlKind::Image:
+                if (isLink(control)) setText(child, control.accessibleName());
                 break;
             case ui::ControlKind::TextBox:
             case ui::ControlKind::Label:
@@ -653,6 +719,8 @@ class Win32Host final : public ui::WindowHost {
     std::vector<HBRUSH> brushes_;
     std::map<HWND, std::wstring> pictureNames_;  // what namedPicture answers for each picture
     std::map<HWND, HWND> arrows_;                // a number box's up-down control
+    IAccPropServices* accessibility_ = Win32Toolkit::accessibility();
+    std::set<HWND> annotated_;  // controls given a description
 };
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -675,6 +743,19 @@ Win32Toolkit::Win32Toolkit(std::function<std::string()> today) : today_(std::mov
 }
 
 Win32Toolkit::~Win32Toolkit() = default;
+
+IAccPropServices* Win32Toolkit::accessibility() {
+    // Kept for the program's life, as COM on this thread is.
+    static IAccPropServices* const services = [] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IAccPropServices* made = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IAccPropServices, reinterpret_cast<void**>(&made))))
+            made = nullptr;
+        return made;
+    }();
+    return services;
+}
 
 double Win32Toolkit::layoutScale() {
     static const double scale = [] {

@@ -6,6 +6,8 @@
 #include "window/application.h"
 #include "window/window.h"
 
+struct IAccPropServices;
+
 namespace smetko {
 
 // The Win32 host: BUTTON, STATIC, EDIT, msctls_progress32 and msctls_statusbar32 windows for the
@@ -39,6 +41,10 @@ class Win32Toolkit final : public ui::Toolkit {
     static constexpr const wchar_t* kWindowClass = L"SmetkoWindow";
     // A window of the program (HWND) to the front, restored if it was minimised.
     static void bringToFront(void* window);
+
+    // The system's annotations of accessible objects (IAccPropServices), made once on the windows'
+    // thread; nullptr where the system has none.
+    static ::IAccPropServices* accessibility();
 
   private:
     std::function<std::string()> today_;

@@ -36,6 +36,7 @@
 #include "support/setup_window_designs.h"
 #include "support/tree.h"
 #include "support/ui_fixture.h"
+#include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
 #include "ui/frmNaS.h"
 #include "ui/frmNastaveni.h"
@@ -281,17 +282,34 @@ TEST(QtHost, EnterAndEscapeWorkAsInAnyDialog) {
     EXPECT_NE(program.top(FormId::frmMain), nullptr);
 }
 
-// A screen reader names each field: the profile's name and the chosen folder, not the frame.
-TEST(QtHost, EveryFieldHasItsOwnName) {
+// A screen reader names each field (the profile's name and the chosen folder, not the frame),
+// hears each size with its step, each summary value with its row, and each "Nastavit" with its
+// profile.
+TEST(QtHost, ScreenReadersHearWhatEachControlIs) {
     QtProgram program;
+    program.store->writeSetting("User1", "Jmeno", "Týdenní úklid");
+    program.store->writeSetting("User1", "Temp", "1");
     program.openAsTheProgramDoes(FormId::frmUNaS);
-    const auto nameOf = [&](const char* field) {
-        return QAccessible::queryAccessibleInterface(
-                   program.widget<QWidget>(FormId::frmUNaS, field))
-            ->text(QAccessible::Name);
+    const auto said = [&](FormId form, const char* control, QAccessible::Text what) {
+        return QAccessible::queryAccessibleInterface(program.widget<QWidget>(form, control))
+            ->text(what)
+            .toStdString();
     };
-    EXPECT_EQ(nameOf("txtJmeno"), "Jméno");
-    EXPECT_EQ(nameOf("txtDir"), "Vybraná složka");
+    EXPECT_EQ(said(FormId::frmUNaS, "txtJmeno", QAccessible::Name), "Jméno");
+    EXPECT_EQ(said(FormId::frmUNaS, "txtDir", QAccessible::Name), "Vybraná složka");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.widget<QLabel>(FormId::frmUNaS, "lblVel1")->text() != "…"; }));
+    const std::string size =
+        program.widget<QLabel>(FormId::frmUNaS, "lblVel1")->toolTip().toStdString();
+    EXPECT_EQ(said(FormId::frmUNaS, "lblVel1", QAccessible::Name),
+              "Vymazat obsah složky Temp: " + size);
+    EXPECT_EQ(said(FormId::frmUNaS, "ch1", QAccessible::Description), size);
+    program.deliver([&] { program.form<frmUNaS>(FormId::frmUNaS).cmdStorno.click(); });
+    EXPECT_EQ(said(FormId::frmNastaveni, "cmdC1", QAccessible::Name),
+              "Nastavit – Týdenní úklid (1)");
+    EXPECT_EQ(said(FormId::frmNastaveni, "cmdC2", QAccessible::Name), "Nastavit – Čištění 2");
+    EXPECT_EQ(said(FormId::frmNastaveni, "temp1", QAccessible::Name), "Temp: ANO");
+    EXPECT_EQ(said(FormId::frmNastaveni, "kos2", QAccessible::Name), "Vysypat koše: NE");
 }
 
 // Qt's own texts in Czech once its translations are loaded.
@@ -522,12 +540,25 @@ TEST(QtHost, AccessKeysPressTheirControls) {
         << "Alt+Z pressed Zpět";
 }
 
-// Enter presses the focused button, as in a Windows dialog; the picture buttons have names.
+// Enter presses the focused button, as in a Windows dialog; the picture buttons have names. The
+// web link is reached by Tab and opens the page by Enter and by its accessible action.
 TEST(QtHost, EnterPressesTheFocusedButton) {
     QtProgram program;
     program.app.open(FormId::frmMain);
-    EXPECT_EQ(program.widget<QLabel>(FormId::frmMain, "img1")->accessibleName(),
-              "Webová stránka programu");
+    auto* link = program.widget<QPushButton>(FormId::frmMain, "img1");
+    ASSERT_NE(link, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Webová stránka programu");
+    auto* exit = program.widget<QPushButton>(FormId::frmMain, "cmdExit");
+    exit->setFocus();
+    EXPECT_EQ(exit->nextInFocusChain(), link) << "Tab goes from Konec to the link";
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    const std::string page = "web " + webAddress();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::count(program.desktop.calls.begin(), program.desktop.calls.end(), page) == 2;
+    }));
     auto* nas = program.widget<QPushButton>(FormId::frmMain, "cmdNaS");
     nas->setFocus();
     QTest::keyClick(nas, Qt::Key_Return);

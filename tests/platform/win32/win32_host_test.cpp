@@ -130,8 +130,10 @@ TEST(Win32Host, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     EXPECT_FALSE(style & WS_THICKFRAME);
     // A profile's name gets the first free letter as its access key.
     EXPECT_EQ(textOf(nativeOf(main->cmdUs1)), "&Týdenní úklid");
-    // The web link shows its picture and tells a screen reader its name.
-    EXPECT_NE(SendMessageW(nativeOf(main->img1), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    // The web link is a button drawn as its picture, reached by Tab, with its name as its text.
+    const LONG link = GetWindowLongW(nativeOf(main->img1), GWL_STYLE);
+    EXPECT_EQ(link & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_TRUE(link & WS_TABSTOP);
     EXPECT_EQ(textOf(nativeOf(main->img1)), "Webová stránka programu");
     EXPECT_TRUE(IsWindowEnabled(nativeOf(main->cmdUs1)));
     EXPECT_EQ(textOf(nativeOf(main->cmdUs2)), "&Večerní");
@@ -479,7 +481,11 @@ TEST(Win32Host, AccessKeysPressTheirControlsAndEnterStartsNoRun) {
                          "browse Vyberte složku a stiskněte OK"),
               1);
     pressWithAlt(nativeOf(quick->ch1), L'z');
-    EXPECT_NE(program.find<frmMain>(FormId::frmMain), nullptr) << "Alt+Z: Zpět";
+    auto* main = program.find<frmMain>(FormId::frmMain);
+    ASSERT_NE(main, nullptr) << "Alt+Z: Zpět";
+    // The web link by Enter, as any button.
+    press(nativeOf(main->img1), VK_RETURN);
+    EXPECT_EQ(program.desktop.calls, std::vector<std::string>{"web " + webAddress()});
 }
 
 // A screen reader names a field by the label before it: the name field's own label, and a
