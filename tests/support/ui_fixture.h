@@ -103,7 +103,7 @@ struct ProgramOn {
     // (in the host's own form).
     void storeLongestTexts(const std::string& lastRun) {
         for (const char* section : {"User1", "User2"}) {
-            store->writeSetting(section, "Jmeno", "Týdenní úklid");
+            store->writeSetting(section, "Jmeno", "ŠKOLNÍ POČÍTAČE");  // as long as a name may be
             store->writeSetting(section, "Zap", "1");
             store->writeSetting(section, "Temp", "1");
             store->writeSetting(section, "TempHod", "8760");

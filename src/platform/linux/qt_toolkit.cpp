@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -80,6 +81,27 @@ class LineWidget final : public QWidget {
   private:
     QColor color_;
 };
+
+// The desktop's style, but for a frame's caption, which stands a little in from the frame's edge
+// as a Windows group box has it: a frame at the window's edge keeps it inside the window's
+// margin.
+class FrameStyle final : public QProxyStyle {
+  public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        QRect place = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control == CC_GroupBox && part == SC_GroupBoxLabel) place.translate(kIndent, 0);
+        return place;
+    }
+
+  private:
+    static constexpr int kIndent = 8;
+};
+
+QStyle* frameStyle() {
+    static auto* const style = new FrameStyle();
+    return style;
+}
 
 // Enter and Return press the focused button, as they do in a Windows dialog.
 class EnterPresses final : public QObject {
@@ -322,9 +344,12 @@ class QtHost final : public ui::WindowHost {
                 widget = spin;
                 break;
             }
-            case ui::ControlKind::Frame:
-                widget = new QGroupBox(parent);
+            case ui::ControlKind::Frame: {
+                auto* frame = new QGroupBox(parent);
+                frame->setStyle(frameStyle());  // not passed on to what the frame holds
+                widget = frame;
                 break;
+            }
             case ui::ControlKind::Image:
                 if (control.focusable()) {
                     widget = createLink(static_cast<ui::Image&>(control), parent);
@@ -647,11 +672,15 @@ ui::Answer QtToolkit::question(ui::Window* owner, const std::string& text,
 }
 
 void QtToolkit::speakCzech() {
-    static QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
+    // Once: every installation makes each open window and dialog retranslate itself, which
+    // would undo the texts the program set on them.
+    static const bool installed = [] {
+        static QTranslator qtTexts;
+        return qtTexts.load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+               QCoreApplication::installTranslator(&qtTexts);
+    }();
+    (void)installed;
 }
 
 void QtToolkit::post(std::function<void()> task) {

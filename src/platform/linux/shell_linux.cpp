@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QLocale>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -49,12 +52,32 @@ std::optional<std::string> LinuxShell::specialFolderPath(WindowHandle, SpecialFo
     return path;
 }
 
+namespace {
+
+// The folders' kind in the dialog's list in Czech, as the rest of it is: the system's own name
+// for it comes from its (English) type database.
+class CzechKinds final : public QFileIconProvider {
+  public:
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QStringLiteral("Složka") : QFileIconProvider::type(info);
+    }
+};
+
+}  // namespace
+
 std::optional<std::string> LinuxShell::browseForFolder(WindowHandle owner,
                                                        const std::string& title) {
     QWidget* parent = owner != 0 ? QWidget::find(static_cast<WId>(owner)) : nullptr;
     QFileDialog dialog(parent, QString::fromStdString(title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Czech throughout, whatever the system's language: Qt's texts come from its translations,
+    // the dates from the Czech locale, the folders' kind from here.
+    dialog.setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    CzechKinds kinds;
+    dialog.setIconProvider(&kinds);
+    dialog.setLabelText(QFileDialog::FileName, "Složka:");
+    dialog.setDirectory(QDir::homePath());
     dialog.setLabelText(QFileDialog::Accept, "OK");  // as the title asks: "... a stiskněte OK"
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
     return dialog.selectedFiles().constFirst().toStdString();

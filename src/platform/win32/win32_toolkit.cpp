@@ -23,6 +23,7 @@ constexpr UINT_PTR kDateTimer = 0xD47E;
 // A task another thread posted (lParam: the std::function, heap-allocated), for the hidden owner.
 constexpr UINT kPostedTask = WM_APP + 1;
 constexpr UINT kFirstControlId = 1000;
+constexpr int kTwoLines = 400;  // twips: a label at least this high may wrap onto a second line
 
 int screenDpi() {
     static const int dpi = [] {
@@ -298,8 +299,16 @@ class Win32Host final : public ui::WindowHost {
         // A picture keeps its own size wherever the layout is scaled.
         const bool picture = control.kind() == ui::ControlKind::Image;
         const auto size = picture ? Win32Toolkit::picturePixels : Win32Toolkit::pixels;
-        return {Win32Toolkit::pixels(place.left), Win32Toolkit::pixels(place.top),
-                size(place.width), std::max(1, size(place.height))};
+        RECT r{Win32Toolkit::pixels(place.left), Win32Toolkit::pixels(place.top), size(place.width),
+               std::max(1, size(place.height))};
+        // A group box draws its caption from its very top: at the window's top edge the accents
+        // above capitals ("Č") would be cut off, so it starts a little lower there.
+        if (control.kind() == ui::ControlKind::Frame && r.top == 0) {
+            const int room = Win32Toolkit::picturePixels(45);
+            r.top += room;
+            r.bottom -= room;
+        }
+        return r;
     }
 
     void create(ui::Control& control) {
@@ -345,6 +354,9 @@ class Win32Host final : public ui::WindowHost {
                           : d.rightAligned ? SS_RIGHT
                                            : SS_LEFT) |
                          SS_NOPREFIX;
+                // A label one line high shows its text in the middle of its height, as the check
+                // box on its line does (and as Qt's labels do).
+                if (d.place.height < kTwoLines) style |= SS_CENTERIMAGE;
                 break;
             case ui::ControlKind::Image:
                 if (isLink(control)) {

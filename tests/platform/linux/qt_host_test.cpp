@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -310,6 +311,19 @@ TEST(QtHost, ScreenReadersHearWhatEachControlIs) {
     EXPECT_EQ(said(FormId::frmNastaveni, "cmdC2", QAccessible::Name), "Nastavit – Čištění 2");
     EXPECT_EQ(said(FormId::frmNastaveni, "temp1", QAccessible::Name), "Temp: ANO");
     EXPECT_EQ(said(FormId::frmNastaveni, "kos2", QAccessible::Name), "Vysypat koše: NE");
+}
+
+// A profile's name field stops at fifteen characters as they are typed: nothing is cut later.
+TEST(QtHost, NameFieldStopsAtFifteenCharacters) {
+    QtProgram program;
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    auto* name = program.widget<QLineEdit>(FormId::frmUNaS, "txtJmeno");
+    for (const QChar c : QString::fromUtf8("Úklid před odjezdem")) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(name, &typed);
+    }
+    EXPECT_EQ(name->text().toStdString(), "Úklid před odje");
+    EXPECT_EQ(program.form<frmUNaS>(FormId::frmUNaS).txtJmeno.text(), "Úklid před odje");
 }
 
 // Qt's own texts in Czech once its translations are loaded.
@@ -666,6 +680,7 @@ TEST(QtHost, SplashLeadsToTheMainWindowAfterASecond) {
 
 // The folder dialog is modal to its window; cancelled it gives "", confirmed the folder's path.
 TEST(LinuxShell, FolderDialogGivesTheChosenPathOrNothing) {
+    QtToolkit::speakCzech();
     QtProgram program;
     program.app.open(FormId::frmMain);
     const std::string folder = program.sandbox.path("Stažené");
@@ -675,10 +690,16 @@ TEST(LinuxShell, FolderDialogGivesTheChosenPathOrNothing) {
         QTimer answer;
         QString title;
         QString accept;
+        bool czech = false;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 title = dialog->windowTitle();
                 accept = dialog->labelText(QFileDialog::Accept);
+                czech = dialog->labelText(QFileDialog::LookIn) == "Hledat v:" &&
+                        dialog->labelText(QFileDialog::FileName) == "Složka:" &&
+                        dialog->locale().language() == QLocale::Czech &&
+                        dialog->iconProvider()->type(QFileInfo(QString::fromStdString(folder))) ==
+                            "Složka";
                 if (confirm) {
                     dialog->setDirectory(QString::fromStdString(folder));
                     static_cast<QDialog*>(dialog)->accept();
@@ -692,6 +713,7 @@ TEST(LinuxShell, FolderDialogGivesTheChosenPathOrNothing) {
                                                   "Vyberte složku a stiskněte OK");
         EXPECT_EQ(title, "Vyberte složku a stiskněte OK");
         EXPECT_EQ(accept, "OK") << "the button the title names";
+        EXPECT_TRUE(czech) << "Czech throughout";
         EXPECT_EQ(chosen, confirm ? folder : std::string());
     }
 }

@@ -488,6 +488,19 @@ TEST(Win32Host, AccessKeysPressTheirControlsAndEnterStartsNoRun) {
     EXPECT_EQ(program.desktop.calls, std::vector<std::string>{"web " + webAddress()});
 }
 
+// A profile's name field stops at fifteen characters as they are typed: nothing is cut later.
+TEST(Win32Host, NameFieldStopsAtFifteenCharacters) {
+    Win32Program program;
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    auto* editor = program.find<frmUNaS>(FormId::frmUNaS);
+    ASSERT_NE(editor, nullptr);
+    const HWND name = nativeOf(editor->txtJmeno);
+    SetFocus(name);
+    for (const wchar_t c : std::wstring(L"Úklid před odjezdem")) SendMessageW(name, WM_CHAR, c, 1);
+    EXPECT_EQ(textOf(name), "Úklid před odje");
+    EXPECT_EQ(editor->txtJmeno.text(), "Úklid před odje");
+}
+
 // A screen reader names a field by the label before it: the name field's own label, and a
 // label never shown for the folder field.
 TEST(Win32Host, EveryFieldHasALabelBeforeIt) {
