@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     }
     // What the program does not know is told how to use it, and nothing is done.
     if (smetko::basMain::malformed(process->argumentText())) {
-        std::fputs(smetko::platform::wording().usage.c_str(), stderr);
+        static_cast<void>(std::fputs(smetko::platform::wording().usage.c_str(), stderr));
         return 2;
     }
     auto store = smetko::platform::openSettingsStore();
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     if (start == smetko::basMain::Start::RunRefused) {
         const std::string text =
             "Smetko už běží, a tak se čištění " + process->argumentText() + " nespustilo.\n";
-        std::fputs(text.c_str(), stderr);
+        static_cast<void>(std::fputs(text.c_str(), stderr));
         return 1;
     }
     if (!first.form) return 0;

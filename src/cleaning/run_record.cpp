@@ -91,12 +91,14 @@ std::string glanceOf(const RunRecord& record, const ui::Wording& wording) {
 
 std::string czechWhen(const std::string& when, bool withTime) {
     // "2026-12-28 07:30", as the record keeps it.
-    const auto year = digitsAt(when, 0, 4), month = digitsAt(when, 5, 2),
-               day = digitsAt(when, 8, 2);
-    const auto hour = digitsAt(when, 11, 2), minute = digitsAt(when, 14, 2);
-    if (!year || !month || !day || !hour || !minute || when.size() != 16 || when[4] != '-' ||
-        when[7] != '-' || when[10] != ' ' || when[13] != ':')
+    if (when.size() != 16 || when[4] != '-' || when[7] != '-' || when[10] != ' ' ||
+        when[13] != ':' || !digitsAt(when, 14, 2))
         return when;
+    const auto year = digitsAt(when, 0, 4);
+    const auto month = digitsAt(when, 5, 2);
+    const auto day = digitsAt(when, 8, 2);
+    const auto hour = digitsAt(when, 11, 2);
+    if (!year || !month || !day || !hour) return when;
     std::string text =
         std::to_string(*day) + ". " + std::to_string(*month) + ". " + std::to_string(*year);
     if (withTime) text += " " + std::to_string(*hour) + ":" + when.substr(14, 2);

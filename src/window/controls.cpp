@@ -1,6 +1,8 @@
 #include "window/controls.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "window/window.h"
 
@@ -16,6 +18,24 @@ std::string cutToCharacters(std::string text, std::size_t limit) {
     return text;
 }
 
+namespace {
+
+// A declared text without its access key's mark, and where the mark stood ("&&" is one "&").
+std::pair<std::string, std::optional<std::size_t>> withoutMark(const std::string& text) {
+    std::string plain;
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && !at) at = plain.size();
+        }
+        plain += text[i];
+    }
+    return {plain, at};
+}
+
+}  // namespace
+
 Control::Control(Window& window, ControlKind kind, Declaration declaration)
     : window_(window),
       kind_(kind),
@@ -24,6 +44,7 @@ Control::Control(Window& window, ControlKind kind, Declaration declaration)
       visible_(declaration_.visible),
       toolTip_(declaration_.toolTip),
       accessibleName_(declaration_.accessibleName) {
+    std::tie(declaration_.text, markAt_) = withoutMark(declaration_.text);
     window.add(this);
 }
 
@@ -76,37 +97,13 @@ bool Control::focusable() const {
     }
 }
 
-namespace {
-
-// A declared text without its access key's mark, and where the mark stood ("&&" is one "&").
-std::pair<std::string, std::optional<std::size_t>> withoutMark(const std::string& text) {
-    std::string plain;
-    std::optional<std::size_t> at;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&' && !at) at = plain.size();
-        }
-        plain += text[i];
-    }
-    return {plain, at};
+char accessKeyOf(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? c : 0;
 }
-
-Declaration unmarked(Declaration declaration) {
-    declaration.text = withoutMark(declaration.text).first;
-    return declaration;
-}
-
-bool isKeyCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-}  // namespace
 
 TextControl::TextControl(Window& window, ControlKind kind, Declaration declaration)
-    : Control(window, kind, unmarked(declaration)),
-      text_(declared().text),
-      markAt_(withoutMark(declaration.text).second) {}
+    : Control(window, kind, std::move(declaration)), text_(declared().text) {}
 
 void TextControl::setText(std::string text) {
     if (text_ == text) return;
@@ -126,16 +123,15 @@ const std::string& TextControl::keyText() const {
 }
 
 char TextControl::accessKey() const {
-    if (!keyAt_ || *keyAt_ >= keyText().size() || !isKeyCharacter(keyText()[*keyAt_])) return 0;
-    const char c = keyText()[*keyAt_];
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return keyAt_ && *keyAt_ < keyText().size() ? accessKeyOf(keyText()[*keyAt_]) : 0;
 }
 
 std::optional<std::size_t> TextControl::declaredKeyAt() const {
-    if (!markAt_ || keyText() != declared().text || *markAt_ >= keyText().size() ||
-        !isKeyCharacter(keyText()[*markAt_]))
+    const auto at = markAt();
+    if (!at || keyText() != declared().text || *at >= keyText().size() ||
+        accessKeyOf(keyText()[*at]) == 0)
         return std::nullopt;
-    return markAt_;
+    return at;
 }
 
 void TextControl::setAccessKeyAt(std::optional<std::size_t> at) {

@@ -110,11 +110,14 @@ class Control {
 
   protected:
     void changed();
+    // Where the declared text marked its access key (the text is kept without the mark).
+    std::optional<std::size_t> markAt() const { return markAt_; }
 
   private:
     Window& window_;
     ControlKind kind_;
     Declaration declaration_;
+    std::optional<std::size_t> markAt_;
     bool enabled_;
     bool visible_;
     std::string toolTip_;
@@ -148,9 +151,11 @@ class TextControl : public Control {
 
   private:
     std::string text_;
-    std::optional<std::size_t> markAt_;  // in the declared text
     std::optional<std::size_t> keyAt_;
 };
+
+// The access key a character of a text gives: a letter (lower-cased) or a digit; 0 for any other.
+char accessKeyOf(char c);
 
 // keyText() as a native control takes it: "&" doubled (a profile's name may hold one), and "&"
 // before the access key's letter, if any.

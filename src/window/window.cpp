@@ -50,21 +50,13 @@ void Window::setCaption(std::string caption) {
 
 namespace {
 
-bool isKeyCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-char keyOf(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The first letter or digit of the text that no other control has, a word's first one first.
 std::optional<std::size_t> freeKeyIn(const std::string& text, const std::string& taken) {
     for (const bool wordStartsOnly : {true, false}) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const bool wordStart = i == 0 || text[i - 1] == ' ';
-            if ((wordStart || !wordStartsOnly) && isKeyCharacter(text[i]) &&
-                taken.find(keyOf(text[i])) == std::string::npos)
+            const char key = accessKeyOf(text[i]);
+            if ((wordStart || !wordStartsOnly) && key != 0 && taken.find(key) == std::string::npos)
                 return i;
         }
     }
@@ -84,7 +76,7 @@ void Window::assignAccessKeys() {
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         const auto at = keyed[i]->declaredKeyAt();
         if (!at) continue;
-        const char key = keyOf(keyed[i]->keyText()[*at]);
+        const char key = accessKeyOf(keyed[i]->keyText()[*at]);
         if (taken.find(key) != std::string::npos) continue;
         chosen[i] = at;
         taken += key;
@@ -92,7 +84,7 @@ void Window::assignAccessKeys() {
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         if (chosen[i]) continue;
         chosen[i] = freeKeyIn(keyed[i]->keyText(), taken);
-        if (chosen[i]) taken += keyOf(keyed[i]->keyText()[*chosen[i]]);
+        if (chosen[i]) taken += accessKeyOf(keyed[i]->keyText()[*chosen[i]]);
     }
     for (std::size_t i = 0; i < keyed.size(); ++i) keyed[i]->setAccessKeyAt(chosen[i]);
 }
