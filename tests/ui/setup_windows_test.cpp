@@ -68,6 +68,14 @@ class SetupWindowsTest : public ::testing::Test {
     std::string entryPath() {
         return *program.shell.startupPath + test::kSeparator + program.autostart->entryFileName();
     }
+    // What a size label shows once its step is measured (what the measure posted is run here).
+    std::string measured(const ui::Label& size) {
+        for (int wait = 0; wait < 2000 && size.text() == "…"; ++wait) {
+            program.toolkit.runPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return size.text();
+    }
 
     test::HeadlessProgram program;
 };
@@ -351,14 +359,7 @@ TEST_F(SetupWindowsTest, EditorMeasuresWithTheAgeRulesItShows) {
     test::writeFile(temp + "/new.bin", std::string(50'000, 'n'));
     frmUNaS& editor = openEditor("User1");
     ui::Label& size = editor.sizes.lblVel1;
-    const auto measured = [&] {
-        for (int wait = 0; wait < 2000 && size.text() == "…"; ++wait) {
-            program.toolkit.runPosted();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return size.text();
-    };
-    const std::string withoutRule = measured();
+    const std::string withoutRule = measured(size);
     const std::string nothing = czechSize(0, program.services.wording.sizeUnitBase);
     EXPECT_NE(withoutRule, nothing);
     // All in the temporary folder changed just now: two hours keep it all.
@@ -366,10 +367,10 @@ TEST_F(SetupWindowsTest, EditorMeasuresWithTheAgeRulesItShows) {
     EXPECT_EQ(size.text(), "…");
     EXPECT_TRUE(editor.sizes.tmrVek.running());
     program.deliver([&] { editor.sizes.tmrVek.tick(); });
-    EXPECT_EQ(measured(), nothing);
+    EXPECT_EQ(measured(size), nothing);
     program.deliver([&] { editor.txtTempHod.setValue(0); });
     program.deliver([&] { editor.sizes.tmrVek.tick(); });
-    EXPECT_EQ(measured(), withoutRule);
+    EXPECT_EQ(measured(size), withoutRule);
     closeAll();
 }
 
@@ -383,20 +384,13 @@ TEST_F(SetupWindowsTest, SizesAreMeasuredAgainWhenAStepIsTickedAndWhenTheWindowI
     test::writeFile(temp + "/a.bin", std::string(50'000, 'a'));
     frmNaS& quickRun = openQuickRun();
     ui::Label& size = quickRun.sizes.lblVel1;
-    const auto measured = [&] {
-        for (int wait = 0; wait < 2000 && size.text() == "…"; ++wait) {
-            program.toolkit.runPosted();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return size.text();
-    };
-    const std::string first = measured();
+    const std::string first = measured(size);
     test::writeFile(temp + "/b.bin", std::string(400'000, 'b'));
     program.deliver([&] { quickRun.ch1.click(); });
     EXPECT_EQ(size.text(), first) << "a step cleared is not measured";
     program.deliver([&] { quickRun.ch1.click(); });
     EXPECT_EQ(size.text(), "…");
-    const std::string ticked = measured();
+    const std::string ticked = measured(size);
     EXPECT_NE(ticked, first);
     test::writeFile(temp + "/c.bin", std::string(4'000'000, 'c'));
     program.deliver([&] {
@@ -409,7 +403,7 @@ TEST_F(SetupWindowsTest, SizesAreMeasuredAgainWhenAStepIsTickedAndWhenTheWindowI
     program.deliver([&] { quickRun.activationChanged(false); });
     program.deliver([&] { quickRun.activationChanged(true); });
     EXPECT_EQ(quickRun.sizes.lblVel4.text(), "…") << "every step again";
-    EXPECT_NE(measured(), ticked);
+    EXPECT_NE(measured(size), ticked);
     closeAll();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -75,6 +76,21 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const UniqueFd folder(
         open(cut == 0 ? "/" : path.substr(0, cut).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return folder && replaceFileAt(folder.get(), path.substr(cut + 1), content);
+}
+
+std::optional<std::string> readUpTo(int fd, std::size_t most) {
+    std::string text;
+    char buffer[65536];
+    while (text.size() < most) {
+        const ssize_t got = read(fd, buffer, std::min(sizeof buffer, most - text.size()));
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
 }
 
 bool makeFolders(const std::string& folder) {

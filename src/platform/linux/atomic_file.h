@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace smetko {
 bool replaceFile(const std::string& path, std::string_view content);
 // The same in an open folder, for a name in it.
 bool replaceFileAt(int folderFd, const std::string& name, std::string_view content);
+
+// What an open file holds from where it is read next, `most` bytes at the most; nullopt when a
+// read fails.
+std::optional<std::string> readUpTo(int fd, std::size_t most);
 
 // Makes the folder and the missing folders above it (mode 0700, as for the XDG folders); true
 // when a folder stands there afterwards.

@@ -39,17 +39,9 @@ std::optional<std::vector<std::string>> LinuxRunLog::lines() {
     const bool tail = static_cast<std::uint64_t>(data.st_size) > kMostRead;
     if (tail && lseek(fd.get(), data.st_size - static_cast<off_t>(kMostRead), SEEK_SET) < 0)
         return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    for (ssize_t got;
-         text.size() < kMostRead && (got = read(fd.get(), buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return linesOf(text, tail);
+    const auto text = readUpTo(fd.get(), kMostRead);
+    if (!text) return std::nullopt;
+    return linesOf(*text, tail);
 }
 
 bool LinuxRunLog::append(const std::string& line, const std::string& message, bool warning) {

@@ -101,16 +101,7 @@ std::optional<RecentList> recentListIn(int dataFd) {
                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat data {};
     if (!fd || fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    for (ssize_t got;
-         text.size() < kMostListRead && (got = read(fd.get(), buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string text = readUpTo(fd.get(), kMostListRead).value_or(std::string());
     RecentList list;
     constexpr std::string_view kEntry = "<bookmark";
     for (std::size_t at = text.find(kEntry); at != std::string::npos;
