@@ -102,7 +102,15 @@ void Sandbox::requireInside(const std::string& location) const {
 }
 
 void requireInsideTestCommand(const std::string& location) {
-    const std::string unixPath = unixPathOf(win32::wide(location));
+    // Wine names no Unix path for what lies below a missing folder: the nearest folder there
+    // is tells where it would be.
+    std::wstring reached = win32::wide(location);
+    std::string unixPath = unixPathOf(reached);
+    for (std::size_t cut; unixPath.empty() &&
+                          (cut = reached.find_last_of(L'\\')) != std::wstring::npos && cut > 2;) {
+        reached.resize(cut);
+        unixPath = unixPathOf(reached);
+    }
     if (unixPath.empty() || !startsWithFolder(unixPath, outerSandbox())) {
         refuse(location + " is not inside the Wine sandbox " + outerSandbox());
     }
