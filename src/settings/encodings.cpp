@@ -35,9 +35,15 @@ std::string writeCheckState(CheckState state) {
     return state == CheckState::Ticked ? "1" : "0";
 }
 
-int readWholeNumber(std::string_view text, int most) {
+bool unreadableWholeNumber(std::string_view text) {
     text = trimBlanks(text);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    return !text.empty() && text.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+int readWholeNumber(std::string_view text, int most) {
+    if (unreadableWholeNumber(text)) return most;
+    text = trimBlanks(text);
+    if (text.empty()) return 0;
     // Leading zeros and digits past any range read as the number they make, at most `most`.
     long long value = 0;
     for (const char digit : text) {

@@ -18,8 +18,12 @@ CheckState readCheckState(std::string_view text);
 std::string writeCheckState(CheckState state);  // "1" / "0"
 
 // Whole number of an age rule: the digits of a number from 0 up (blanks around allowed), at
-// most `most` (a larger one reads as `most`); absent, empty or anything else reads as 0.
+// most `most` (a larger one reads as `most`); absent or empty reads as 0 (no rule), as earlier
+// versions left it. Anything else does not read, and fails closed: as `most`, the rule keeping
+// all it can.
 int readWholeNumber(std::string_view text, int most);
+// Whether the text is present but no whole number (see readWholeNumber).
+bool unreadableWholeNumber(std::string_view text);
 std::string writeWholeNumber(int value);
 
 // Truth value: true only for "True"; written as "True" / "False" whatever the system language.

@@ -92,6 +92,25 @@ void frmMain::Form_Load() {
     }
     StatusBar1.setPanelText(0, lastRun);
     tellSetAside();
+    tellUnreadableRules();
+}
+
+void frmMain::tellUnreadableRules() {
+    using namespace schema;
+    SettingsStore& store = app().services().store;
+    std::string profiles;
+    for (const auto& [profile, number] : {std::pair{section::User1, 1}, {section::User2, 2}}) {
+        if (!encoding::unreadableWholeNumber(store.readSetting(profile, key::TempHod)) &&
+            !encoding::unreadableWholeNumber(store.readSetting(profile, key::KosDni)))
+            continue;
+        if (!profiles.empty()) profiles += " a ";
+        profiles += "„" + ui::profileCaption(store.readSetting(profile, key::Jmeno), number) + "“";
+    }
+    if (profiles.empty() || !app().firstTime("unreadable age rules")) return;
+    message("Pravidlo stáří čištění " + profiles +
+                " nejde přečíst: dokud ho neopravíte, čištění ponechá vše, co pravidlo ponechat "
+                "může. Otevřete čištění v Nastavení a uložte je znovu.",
+            ui::MessageIcon::Warning);
 }
 
 void frmMain::tellSetAside() {

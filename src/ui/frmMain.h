@@ -15,6 +15,8 @@ class frmMain final : public ui::Window {
     void cmdUs_Click(std::string_view profile);
     // A damaged settings file that was set aside is told of once.
     void tellSetAside();
+    // An age rule of a profile that does not read keeps all it can: said once a run of the program.
+    void tellUnreadableRules();
 
     ui::Frame Frame1;
     ui::Button cmdNaS;

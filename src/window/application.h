@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,10 @@ class Application final : public FormOpener {
     void nameNextRun(const std::string& name) override { nextRun_ = name; }
     std::string takeRunName() { return std::exchange(nextRun_, std::string()); }
 
+    // True the first time it is asked about `what` while the program runs: what a window tells
+    // once, not each time it opens.
+    bool firstTime(const std::string& what) { return told_.insert(what).second; }
+
     // The control of a window that had the focus when the window last led elsewhere (see
     // Window::remembersFocus), for as long as the program runs.
     void rememberFocus(FormId form, std::string control) { focus_[form] = std::move(control); }
@@ -105,6 +110,7 @@ class Application final : public FormOpener {
     std::shared_ptr<Poster> poster_ = std::make_shared<Poster>();
     std::string nextRun_;
     std::map<FormId, std::string> focus_;
+    std::set<std::string> told_;
 };
 
 }  // namespace smetko::ui

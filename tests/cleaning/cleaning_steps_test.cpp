@@ -224,8 +224,8 @@ TEST_F(CleaningStepsTest, TemporaryItemsChangedWithinTheRuleStay) {
     EXPECT_EQ(test::listing(temp), "");
 }
 
-// The bins' rule counts whole days back from the clock; none, or one that is no number, keeps
-// nothing, and one beyond ten years is taken as ten years.
+// The bins' rule counts whole days back from the clock; none keeps nothing, and one beyond ten
+// years, or one that is no number, is taken as ten years.
 TEST_F(CleaningStepsTest, BinsRuleCountsDaysBackFromTheClock) {
     store->writeSetting("Temp", "Kos", "1");
     steps.clock = [] { return std::int64_t{1'000'000'000}; };
@@ -234,8 +234,8 @@ TEST_F(CleaningStepsTest, BinsRuleCountsDaysBackFromTheClock) {
         {"1", 1'000'000'000 - 86400},
         {"0", std::nullopt},
         {"", std::nullopt},
-        {"týden", std::nullopt},
-        {"-3", std::nullopt},
+        {"týden", 1'000'000'000 - 3650LL * 86400},  // a rule that does not read keeps all it can
+        {"-3", 1'000'000'000 - 3650LL * 86400},
         {"99999", 1'000'000'000 - 3650LL * 86400}};
     for (const auto& [stored, since] : rules) {
         SCOPED_TRACE(stored);

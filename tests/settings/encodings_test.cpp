@@ -41,6 +41,19 @@ TEST(Encodings, ReadsEveryTextWithoutFailing) {
     }
 }
 
+// An age rule reads as its number, at most the top of its range; absent or empty as none; and
+// anything else as the top: a rule that does not read keeps all it can.
+TEST(Encodings, AgeRulesFailClosed) {
+    const std::pair<const char*, int> cases[] = {
+        {"", 0},     {"  ", 0},   {"0", 0},     {"24", 24},   {" 024 ", 24}, {"99999", 100},
+        {"-1", 100}, {"+5", 100}, {"5.5", 100}, {"1e9", 100}, {"sedm", 100}, {"5 h", 100}};
+    for (const auto& [text, number] : cases) {
+        EXPECT_EQ(readWholeNumber(text, 100), number) << '"' << text << '"';
+        EXPECT_EQ(unreadableWholeNumber(text), number == 100 && std::string(text) != "99999")
+            << '"' << text << '"';
+    }
+}
+
 TEST(Encodings, WritesTheProgramsOwnTextsAndReadsThemBack) {
     EXPECT_EQ(writeFlag(true), "1");
     EXPECT_EQ(writeFlag(false), "0");

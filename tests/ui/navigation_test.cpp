@@ -192,6 +192,22 @@ TEST_F(NavigationTest, MainWindowTellsOfADamagedSettingsFileOnce) {
     EXPECT_EQ(program.toolkit.messages.size(), 1u) << "told once";
 }
 
+// An age rule that does not read keeps all it can, and the main window says so once a run of
+// the program; an empty one is no rule, as earlier versions left it.
+TEST_F(NavigationTest, MainWindowTellsOnceOfAnAgeRuleThatDoesNotRead) {
+    program.store->writeSetting("User1", "TempHod", "");
+    program.store->writeSetting("User2", "Jmeno", "Večerní");
+    program.store->writeSetting("User2", "KosDni", "-1");
+    frmMain& main = openMain();
+    EXPECT_THAT(program.toolkit.messages,
+                ElementsAre("Smetko (!): Pravidlo stáří čištění „Večerní“ nejde přečíst: dokud ho "
+                            "neopravíte, čištění ponechá vše, co pravidlo ponechat může. Otevřete "
+                            "čištění v Nastavení a uložte je znovu."));
+    program.deliver([&] { main.leadTo(FormId::frmAbout); });
+    program.deliver([&] { program.form<frmAbout>(FormId::frmAbout).cmdOK.click(); });
+    EXPECT_EQ(program.toolkit.messages.size(), 1u) << "once";
+}
+
 TEST_F(NavigationTest, ProfileThatCannotBeCopiedStartsNoRun) {
     program.store->writeSetting("User1", "Zap", "1");
     frmMain& main = openMain();

@@ -315,15 +315,15 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
          true,
          {"Temp=0", "Dok=1", "Int=1", "Kos=0", "Exit=1", "Dir=1", "UserF=" + kept,
           "Jmeno=Týdenní úklid", "Zap=1", "KosDni=30", "TempHod=24"}},
-        // "Vypnuto"; "Dir" 1 with no folder is saved as 0; an age rule that is no number reads
-        // as none, one past its range as the most it may be.
+        // "Vypnuto"; "Dir" 1 with no folder is saved as 0; an age rule that is no number, or one
+        // past its range, reads as the most it may be.
         {"User2",
          " (2)",
          {{"Dir", "1"}, {"Zap", "0"}, {"Temp", "1"}, {"KosDni", "týden"}, {"TempHod", "99999"}},
          {kTicked, kCleared, kCleared, kCleared, kTicked, kCleared},
          false,
          {"Temp=1", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=0",
-          "KosDni=0", "TempHod=8760"}},
+          "KosDni=3650", "TempHod=8760"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
