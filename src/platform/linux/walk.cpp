@@ -70,7 +70,7 @@ bool inGroups(gid_t group, const Caller& caller) {
 // a measure): write and search permission in the folder (its owner gives itself the write bit
 // for the moment, as unlinkIn does), and the sticky bit's rule.
 bool mayUnlinkIn(const OpenFolder& folder, uid_t owner, const Caller& caller) {
-    if (folder.readOnlySystem) return false;
+    if (folder.readOnlySystem || folder.facts.fixed) return false;
     if (caller.uid == 0) return true;
     const Facts& facts = folder.facts;
     const bool ours = facts.owner == caller.uid;
@@ -108,11 +108,11 @@ void countRefusal(const TallyCounter& count, int error) {
 // Removes an item the rules let go (or counts what removing it would do), and counts the
 // outcome; true when it is gone. `unlisted`: a folder whose content could not be read, so that
 // one that is not empty stays for want of the permission to read it.
-bool unlinkCounted(const OpenFolder& parent, const char* name, int flags, uid_t owner,
+bool unlinkCounted(const OpenFolder& parent, const char* name, int flags, const Facts& item,
                    std::uint64_t freed, const Rules& rules, bool unlisted = false) {
     if (rules.action == Action::Measure) {
         // An unreadable folder's content cannot be known: it is taken to stay, as it mostly does.
-        if (!unlisted && mayUnlinkIn(parent, owner, rules.caller)) {
+        if (!unlisted && !item.fixed && mayUnlinkIn(parent, item.owner, rules.caller)) {
             rules.count.removed(freed);
             return true;
         }
@@ -148,7 +148,7 @@ bool removeItem(const OpenFolder& parent, const char* name, const Facts& item, s
         rules.count.left(&Tally::readOnly);
         return false;
     }
-    return unlinkCounted(parent, name, 0, item.owner, freed, rules);
+    return unlinkCounted(parent, name, 0, item, freed, rules);
 }
 
 // The space a non-folder item gives back, as the action counts it.
@@ -219,8 +219,7 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
             rules.count.left(&Tally::inUse);
             return folder;
         }
-        folder.gone =
-            unlinkCounted(parent, name, AT_REMOVEDIR, facts.owner, facts.bytes, rules, true);
+        folder.gone = unlinkCounted(parent, name, AT_REMOVEDIR, facts, facts.bytes, rules, true);
         return folder;
     }
     const bool inTemp = facts.device == rules.tempDevice && facts.inode == rules.tempInode;
@@ -252,8 +251,8 @@ bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& fold
         rules.count.left(&Tally::inUse);
         return false;
     }
-    return unlinkCounted(parent, name, AT_REMOVEDIR, folder.self.facts.owner,
-                         folder.self.facts.bytes, rules);
+    return unlinkCounted(parent, name, AT_REMOVEDIR, folder.self.facts, folder.self.facts.bytes,
+                         rules);
 }
 
 // Goes through a tree without recursion: a stack of the folders from the one it empties down
@@ -361,8 +360,10 @@ void Walker::entry(Level& level, const dirent& item) {
     if (item.d_type == DT_DIR) return subfolder(level, name);
     const Rules& rules = level.rules;
     // Facts read ahead on the helper when the listing gave a type and only the plain facts
-    // count; otherwise the one statx here says what it is.
-    if (item.d_type != DT_UNKNOWN && rules.ahead != nullptr && rules.age == nullptr) {
+    // count (deleting: the system itself refuses what is immutable); otherwise the one statx
+    // here says what it is.
+    if (item.d_type != DT_UNKNOWN && rules.ahead != nullptr && rules.age == nullptr &&
+        rules.action == Action::Delete) {
         if (!level.gathered) {
             level.gathered = [&level](const char* gathered, const struct stat* facts, int error) {
                 if (facts == nullptr) {
@@ -514,6 +515,8 @@ bool factsOf(int folderFd, const char* name, Facts& facts) {
     facts.mountRoot = (data.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                       (data.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     facts.newestChange = newest(data.stx_mtime.tv_sec, data.stx_ctime.tv_sec);
+    constexpr std::uint64_t kFixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    facts.fixed = (data.stx_attributes_mask & data.stx_attributes & kFixed) != 0;
     if ((data.stx_mask & STATX_BTIME) != 0)
         facts.newestChange = newest(facts.newestChange, data.stx_btime.tv_sec);
     return true;

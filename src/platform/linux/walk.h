@@ -35,6 +35,9 @@ struct Facts {
     std::uint64_t mount = 0;  // mount id, or the device where the kernel gives none
     bool mountRoot = false;
     std::int64_t newestChange = 0;  // seconds: modification, status change or creation
+    // Immutable or append-only (chattr +i, +a): no one may unlink it, nor anything in such a
+    // folder, root neither.
+    bool fixed = false;
 };
 
 // statx of the named item relative to the folder (of the folder itself for ""); false with errno.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,6 +15,7 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cleaning/cleaning_steps.h"
@@ -451,21 +454,7 @@ TEST_F(LinuxFileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
     CleaningSteps steps(shell);
     steps.takeFileSystem(platform::createFileSystem());
     std::array<StepResult, 5> measured;
-    const auto run = [&](Step step) {
-        switch (step) {
-            case Step::Temp:
-                return steps.tempStep();
-            case Step::Recent:
-                return steps.recentStep();
-            case Step::Internet:
-                return steps.internetStep();
-            case Step::Bins:
-                return steps.binsStep();
-            case Step::UserDir:
-                return steps.userDirStep(chosen.target);
-        }
-        return StepResult{};
-    };
+    const auto run = [&](Step step) { return steps.stepOf(step, chosen.target); };
     const Step all[] = {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir};
     steps.setAction(Action::Measure);
     const auto before = test::snapshot(sandbox.root());
@@ -484,6 +473,43 @@ TEST_F(LinuxFileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
     EXPECT_EQ(listing(chosen.target), chosen.expectedLeft());
     if (mounted) std::system(("umount '" + cache + "/mnt'").c_str());
     close(held);
+}
+
+// Immutable and append-only items (chattr +i, +a; root sets them): no one may unlink them, nor
+// anything in such a folder, root neither. A measure counts them as staying, as the run finds.
+TEST_F(LinuxFileSystemTest, ImmutableItemsStayInTheMeasureAsInTheRun) {
+    const std::string chosen = sandbox.path("chosen");
+    writeFile(chosen + "/plain.txt", std::string(5000, 'p'));
+    writeFile(chosen + "/fixed.txt");
+    writeFile(chosen + "/log/old.txt");
+    // Set and later cleared through a handle; where the file system or the user cannot, skipped.
+    const auto flag = [](const std::string& path, int set) {
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          ioctl(fd, FS_IOC_SETFLAGS,
+                                &(flags = (flags & ~(FS_IMMUTABLE_FL | FS_APPEND_FL)) | set)) == 0;
+        if (fd >= 0) close(fd);
+        return done;
+    };
+    struct Clear {
+        std::function<void()> clear;
+        ~Clear() { clear(); }
+    } clear{[&] {
+        flag(chosen + "/fixed.txt", 0);
+        flag(chosen + "/log", 0);
+    }};
+    if (!flag(chosen + "/fixed.txt", FS_IMMUTABLE_FL) || !flag(chosen + "/log", FS_APPEND_FL))
+        GTEST_SKIP() << "no immutable or append-only items here";
+    sandbox.requireInside(chosen);
+    fileSystem.setAction(Action::Measure);
+    const StepResult measured = emptyFolder(fileSystem, chosen);
+    fileSystem.setAction(Action::Delete);
+    const StepResult deleted = emptyFolder(fileSystem, chosen);
+    EXPECT_EQ(measured.tally, deleted.tally);
+    EXPECT_EQ(deleted.tally.removed, 1u) << "plain.txt";
+    EXPECT_EQ(deleted.tally.denied, 2u) << "fixed.txt and log/old.txt";
+    EXPECT_EQ(listing(chosen), "fixed.txt log");
 }
 
 TEST_F(LinuxFileSystemTest, AnotherMountIsNeverEntered) {
