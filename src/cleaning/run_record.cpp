@@ -115,7 +115,22 @@ std::string describe(const RunRecord& record, const ui::Wording& wording) {
 std::string logMessage(const RunRecord& record, const ui::Wording& wording) {
     std::string text = record.name + ": " + removedAndFreed(record, wording) + ".";
     for (const std::string& trouble : record.troubles) text += " " + trouble;
-    return text;
+    // One line of the log: a control character of a name could forge another.
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            line += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xf];
+        }
+    }
+    return line;
 }
 
 }  // namespace smetko

@@ -45,7 +45,7 @@ std::string glanceOf(const RunRecord& record, const ui::Wording& wording);
 std::string czechWhen(const std::string& when, bool withTime = true);
 // The whole of it, on lines: when and which cleaning, what went, each trouble.
 std::string describe(const RunRecord& record, const ui::Wording& wording);
-// The same on one line, for the system log.
+// The same on one line, for the system log: control characters written out ("\n", "\x1b").
 std::string logMessage(const RunRecord& record, const ui::Wording& wording);
 
 }  // namespace smetko

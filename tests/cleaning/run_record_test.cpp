@@ -138,7 +138,40 @@ TEST(RunRecord, TellsTheRunInCzech) {
     EXPECT_EQ(told(5), "2. 1. 2026 10:00, Večerní: odstraněno 5 položek, uvolněno 0\u00a0B.");
 }
 
+// The system log gets one line a run: a name's control characters are written out.
+TEST(RunRecord, SystemLogLineHoldsNoControlCharacter) {
+    const RunRecord record{"2026-12-13 18:30", "A\tB\nsmetko[1]: falešný\x1b", 1, 0, {}};
+    EXPECT_EQ(logMessage(record, ui::linuxWording()),
+              "A\\tB\\nsmetko[1]: falešný\\x1b: odstraněna 1 položka, uvolněno 0\u00a0B.");
+}
+
 #ifndef _WIN32
+// A killed write's leftovers beside the record go at the next write; a link in the record's own
+// place is not followed: the record there cannot be read, so it is kept, and nothing is written.
+TEST(RunLog, LeftoversGoAndALinkInTheRecordsPlaceIsNotFollowed) {
+    test::Sandbox sandbox;
+    const std::string path = logPath();
+    test::requireInsideTestCommand(path);
+    LinuxRunLog log(path, nullptr);
+    ASSERT_TRUE(log.append(lineOf({"2026-12-13 18:30", "Běh", 1, 2, {}}), "", false));
+    test::writeFile(path + ".Ab3dE9", "a write killed half way");
+    test::writeFile(path + ".keep", "not a leftover");
+    ASSERT_TRUE(log.append(lineOf({"2026-12-13 18:31", "Běh 2", 1, 2, {}}), "", false));
+    EXPECT_FALSE(test::exists(path + ".Ab3dE9"));
+    EXPECT_TRUE(test::exists(path + ".keep"));
+    const std::string elsewhere = sandbox.path("elsewhere.txt");
+    test::writeFile(elsewhere, "another file");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(elsewhere, path);
+    EXPECT_EQ(log.lines(), std::nullopt);
+    EXPECT_FALSE(log.append(lineOf({"2026-12-13 18:32", "Běh 3", 1, 2, {}}), "", false));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    std::ifstream in(elsewhere);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "another file");
+}
+
 // Each run also goes to the system log, as a warning when a step could not do its work; also
 // when the record itself cannot be written.
 TEST(RunLog, EachRunAlsoGoesToTheSystemLog) {

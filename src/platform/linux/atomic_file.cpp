@@ -1,5 +1,6 @@
 #include "platform/linux/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -7,10 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
+#include "platform/linux/unique_dir.h"
 #include "platform/linux/unique_fd.h"
 
 namespace smetko {
@@ -76,6 +80,35 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const UniqueFd folder(
         open(cut == 0 ? "/" : path.substr(0, cut).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return folder && replaceFileAt(folder.get(), path.substr(cut + 1), content);
+}
+
+void removeLeftoversAt(int folderFd, const std::string& name, std::int64_t age) {
+    UniqueFd own(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
+    if (!listing) return;
+    own.release();
+    const std::string prefix = name + ".";
+    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr)) - age;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view found = entry->d_name;
+        if (found.size() != prefix.size() + 6 || !found.starts_with(prefix)) continue;
+        bool temporary = true;
+        for (const char c : found.substr(prefix.size()))
+            temporary = temporary && std::isalnum(static_cast<unsigned char>(c)) != 0;
+        struct stat data {};
+        if (temporary && fstatat(listing.fd(), entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(data.st_mode) && data.st_uid == geteuid() && data.st_mtime <= before) {
+            unlinkat(listing.fd(), entry->d_name, 0);
+        }
+    }
+}
+
+void removeLeftovers(const std::string& path, std::int64_t age) {
+    const std::size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) return;
+    const UniqueFd folder(
+        open(cut == 0 ? "/" : path.substr(0, cut).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) removeLeftoversAt(folder.get(), path.substr(cut + 1), age);
 }
 
 std::optional<std::string> readUpTo(int fd, std::size_t most) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ namespace smetko {
 bool replaceFile(const std::string& path, std::string_view content);
 // The same in an open folder, for a name in it.
 bool replaceFileAt(int folderFd, const std::string& name, std::string_view content);
+
+// The new files replaceFile makes beside a file ("name.XXXXXX") that a killed write left there:
+// the user's own regular files of that name, changed at least `age` seconds ago, removed. A
+// file other programs write too (the recent list, which GLib replaces the same way) is given
+// an age that no write of theirs lasts.
+void removeLeftovers(const std::string& path, std::int64_t age = 0);
+void removeLeftoversAt(int folderFd, const std::string& name, std::int64_t age = 0);
 
 // What an open file holds from where it is read next, `most` bytes at the most; nullopt when a
 // read fails.

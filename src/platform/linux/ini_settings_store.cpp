@@ -1,12 +1,10 @@
 #include "platform/linux/ini_settings_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,37 +14,11 @@
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/ini_format.h"
-#include "platform/linux/unique_dir.h"
 #include "platform/linux/unique_fd.h"
 #include "settings/schema.h"
 
 namespace smetko {
 namespace {
-
-// The new files replaceFile makes beside the settings ("Smetko.ini.XXXXXX") that a kill left
-// there: the user's own regular files of that name, removed. One instance writes at a time, and
-// within it one write at a time, so none of them is being written now.
-void removeLeftovers(const std::string& file) {
-    const std::size_t cut = file.find_last_of('/');
-    const std::string folder = cut == 0 ? "/" : file.substr(0, cut);
-    const std::string prefix = file.substr(cut + 1) + ".";
-    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    UniqueDir listing(fd ? fdopendir(fd.get()) : nullptr);
-    if (!listing) return;
-    fd.release();
-    while (const dirent* entry = readdir(listing.get())) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-        bool temporary = true;
-        for (const char c : name.substr(prefix.size()))
-            temporary = temporary && std::isalnum(static_cast<unsigned char>(c)) != 0;
-        struct stat data {};
-        if (temporary && fstatat(listing.fd(), entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(data.st_mode) && data.st_uid == geteuid()) {
-            unlinkat(listing.fd(), entry->d_name, 0);
-        }
-    }
-}
 
 // A name of its own beside the file for a damaged copy, and the file renamed to it (never over
 // anything): the new name, or "" when it could not be put aside.

@@ -28,7 +28,9 @@ void LinuxRunLog::toSyslog(bool warning, const std::string& message) {
 
 std::optional<std::vector<std::string>> LinuxRunLog::lines() {
     if (path_.empty()) return std::vector<std::string>();
-    const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // Never through a link in the record's own place.
+    const UniqueFd fd(
+        open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!fd) {
         if (errno == ENOENT) return std::vector<std::string>();
         return std::nullopt;
@@ -51,6 +53,7 @@ bool LinuxRunLog::append(const std::string& line, const std::string& message, bo
     if (cut == std::string::npos || !makeFolders(path_.substr(0, cut))) return false;
     auto read = lines();
     if (!read) return false;  // the record there stays, rather than begin anew
+    removeLeftovers(path_);
     std::vector<std::string>& kept = *read;
     kept.push_back(line);
     const std::size_t from = kept.size() > kRuns ? kept.size() - kRuns : 0;

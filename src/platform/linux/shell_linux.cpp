@@ -132,6 +132,7 @@ Tally LinuxShell::clearRecentDocuments() {
     // The list's entries count as the items the step removes, as the documents' links do.
     Tally tally;
     if (const auto list = recentListIn(dataFd.get()); list && list->entries > 0) {
+        if (action_ == Action::Delete) removeLeftoversAt(dataFd.get(), "recently-used.xbel", 60);
         if (action_ == Action::Measure ||
             replaceFileAt(dataFd.get(), "recently-used.xbel", kEmptyRecentList)) {
             tally.removed = list->entries;

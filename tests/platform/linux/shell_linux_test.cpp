@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -395,6 +396,20 @@ TEST_F(LinuxShellTest, RecentDocumentsBecomeAnEmptyList) {
     EXPECT_EQ(listing(data + "/RecentDocuments"), "");
     EXPECT_EQ(listing(data), "RecentDocuments recently-used.xbel");
     EXPECT_EQ(shell.clearRecentDocuments(), Tally{}) << "an empty list has nothing to remove";
+}
+
+// A killed write's leftover beside the list goes at the next write; one being written now by
+// another program (GLib writes it the same way) is left to it.
+TEST_F(LinuxShellTest, RecentListLeftoversGoOnceOld) {
+    const std::string data = home + "/.local/share";
+    writeFile(data + "/recently-used.xbel", "<xbel><bookmark href=\"file:///a\"/></xbel>");
+    writeFile(data + "/recently-used.xbel.Old123", "killed");
+    writeFile(data + "/recently-used.xbel.New456", "being written");
+    const timeval old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(utimes((data + "/recently-used.xbel.Old123").c_str(), old), 0);
+    LinuxShell shell(mountTable);
+    EXPECT_EQ(shell.clearRecentDocuments().removed, 1u);
+    EXPECT_EQ(listing(data), "recently-used.xbel recently-used.xbel.New456");
 }
 
 TEST_F(LinuxShellTest, FoldersComeFromTheEnvironment) {
