@@ -122,7 +122,8 @@ void frmMain::tellSetAside() {
     if (aside.empty()) return;
     message("Soubor s nastavením byl poškozený, a tak byl odložen jako:\n" + aside +
                 "\nSmetko pokračuje s tím, co z něj šlo přečíst. Zkontrolujte prosím nastavení "
-                "obou čištění.",
+                "obou čištění. V téže složce zůstává pět naposledy odložených souborů, starší "
+                "Smetko maže.",
             ui::MessageIcon::Warning);
     store.writeSetting(section::Prog, key::Odlozeno, "");
 }

@@ -14,10 +14,14 @@ namespace smetko {
 // anything but texts, only the first MiB is read, and anything but a regular file (a FIFO, a
 // folder) reads as empty settings and cannot be written. A file that cannot be read whole (too
 // large, or with lines of no known form) is never written back: the first write sets it aside as
-// "Smetko.ini.poskozeny-<date>-<time>" and goes on with what could be read, noting where it was
-// put in [Prog] Odlozeno. No lock is taken: one instance of the program runs at a time.
+// "Smetko.ini.poskozeny-<date>-<time>" (the newest five such copies are kept) and goes on with
+// what could be read, noting where it was put in [Prog] Odlozeno. A write that would grow the
+// file past what is read does the same: what the store writes it reads back whole. No lock is
+// taken: one instance of the program runs at a time.
 class IniSettingsStore final : public SettingsStore {
   public:
+    // What is read of the file, and the most a write of it may be: a write never makes a file
+    // that is read only in part.
     static constexpr std::size_t kMaximumSize = std::size_t{1024} * 1024;
 
     explicit IniSettingsStore(std::string filePath);
@@ -40,6 +44,9 @@ class IniSettingsStore final : public SettingsStore {
         bool whole = true;
     };
     static std::optional<Text> contents(const std::string& path);
+    // Puts the file aside whole and writes in its place what the program keeps of what was read,
+    // with [Prog] Odlozeno naming the copy: its name, or "" when it could not be put aside.
+    std::string setAside(const std::string& file, const Text& read);
     // The file a write goes to: where a link in its place leads, so that the link stays.
     std::optional<std::string> target() const;
 

@@ -147,6 +147,55 @@ TEST_F(IniStoreTest, NoFileLosesAProfileAtTheNextWrite) {
     }
 }
 
+// What the store writes it reads back whole: the largest value a file can hold is written and
+// read back, a larger one is refused and changes nothing, and a readable file that a write would
+// grow past what is read (names encoded anew) is set aside whole instead of written.
+TEST_F(IniStoreTest, WhatTheStoreWritesItReadsBackWhole) {
+    IniSettingsStore store(path);
+    // "[Prog]\n" and "Velky=" and "\n" around the value: the file then is as large as is read.
+    const std::string largest(IniSettingsStore::kMaximumSize - 14, 'x');
+    ASSERT_TRUE(store.writeSetting("Prog", "Velky", largest));
+    EXPECT_EQ(fs::file_size(path), IniSettingsStore::kMaximumSize);
+    EXPECT_TRUE(store.readSetting("Prog", "Velky") == largest);
+    EXPECT_FALSE(store.damaged());
+    EXPECT_FALSE(store.writeSetting("Prog", "Velky", largest + "x"));
+    EXPECT_TRUE(store.readSetting("Prog", "Velky") == largest) << "unchanged";
+    EXPECT_EQ(store.readSetting("Prog", "Odlozeno"), "") << "nothing set aside";
+
+    fs::remove(path);
+    std::string foreign = "[User1]\nJmeno=Ráno\n[Cizí]\n";
+    for (int i = 0; foreign.size() < IniSettingsStore::kMaximumSize - 100; ++i)
+        foreign += "ř" + std::to_string(i) + "=1\n";  // written by hand: "ř" would be encoded
+    writeFile(path, foreign);
+    EXPECT_FALSE(store.damaged()) << "it reads whole";
+    ASSERT_TRUE(store.writeSetting("User1", "Zap", "1"));
+    EXPECT_LE(fs::file_size(path), IniSettingsStore::kMaximumSize);
+    EXPECT_FALSE(store.damaged());
+    EXPECT_EQ(store.readSetting("User1", "Jmeno"), "Ráno");
+    EXPECT_EQ(store.readSetting("User1", "Zap"), "1");
+    const std::string aside = store.readSetting("Prog", "Odlozeno");
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(contentOf(aside) == foreign) << "kept whole";
+}
+
+// Damaged copies do not pile up: the newest five stay beside the settings.
+TEST_F(IniStoreTest, OnlyTheNewestFiveDamagedCopiesStay) {
+    IniSettingsStore store(path);
+    for (int round = 0; round < 8; ++round) {
+        writeFile(path, "[User1]\nJmeno=Kolo " + std::to_string(round) + "\n[Rozbité\n");
+        ASSERT_FALSE(store.setDamagedAside().empty());
+    }
+    std::vector<std::string> asides;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+        if (entry.path().filename().string().starts_with("Smetko.ini.poskozeny-")) {
+            asides.push_back(contentOf(entry.path().string()));
+        }
+    }
+    std::sort(asides.begin(), asides.end());
+    ASSERT_EQ(asides.size(), 5u);
+    EXPECT_EQ(asides.front(), "[User1]\nJmeno=Kolo 3\n[Rozbité\n") << "the oldest kept";
+}
+
 // New files a killed write left beside the settings go at the next write; nothing else does.
 TEST_F(IniStoreTest, LeftoversOfKilledWritesGoAtTheNextWrite) {
     IniSettingsStore store(path);
