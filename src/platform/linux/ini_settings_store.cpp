@@ -100,7 +100,7 @@ std::string fittingText(ini::Document document) {
                   [](const ini::Section& section) { return !isProgramSection(section.name); });
     text = ini::serialise(document);
     if (text.size() <= IniSettingsStore::kMaximumSize) return text;
-    constexpr std::size_t kLongest = 16 * 1024;  // far longer than any value the program writes
+    constexpr std::size_t kLongest = std::size_t{16} * 1024;  // longer than any value of ours
     for (ini::Section& section : document.sections) {
         std::erase_if(section.entries,
                       [](const ini::Entry& entry) { return entry.raw.size() > kLongest; });

@@ -46,7 +46,7 @@ class IniSettingsStore final : public SettingsStore {
     static std::optional<Text> contents(const std::string& path);
     // Puts the file aside whole and writes in its place what the program keeps of what was read,
     // with [Prog] Odlozeno naming the copy: its name, or "" when it could not be put aside.
-    std::string setAside(const std::string& file, const Text& read);
+    static std::string setAside(const std::string& file, const Text& read);
     // The file a write goes to: where a link in its place leads, so that the link stays.
     std::optional<std::string> target() const;
 
