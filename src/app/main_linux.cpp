@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     // Smetko runs, the cleaning ran today) ends without one.
     FirstWindow first;
     const smetko::basMain::Start start = smetko::basMain::Main(*process, *store, first);
+    smetko::basMain::recordWhyNothingRan(start, *process, *store, *runLog,
+                                         smetko::platform::wording());
     if (start == smetko::basMain::Start::RunRefused) {
         const std::string text =
             "Smetko už běží, a tak se čištění " + process->argumentText() + " nespustilo.\n";

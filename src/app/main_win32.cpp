@@ -85,8 +85,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // A run that another Smetko keeps from starting ends with code 1, silently (at logon no one
     // is there to read it).
-    if (smetko::basMain::Main(*process, *store, app) == smetko::basMain::Start::RunRefused)
-        return 1;
+    const smetko::basMain::Start start = smetko::basMain::Main(*process, *store, app);
+    smetko::basMain::recordWhyNothingRan(start, *process, *store, *runLog,
+                                         smetko::platform::wording());
+    if (start == smetko::basMain::Start::RunRefused) return 1;
     app.settle();
     if (app.quitRequested()) return 0;
     const int result = smetko::Win32Toolkit::run();

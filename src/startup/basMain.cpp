@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "build_settings.h"
+#include "cleaning/run_record.h"
 #include "settings/apply_profile.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
@@ -46,12 +47,42 @@ Start Main(ProcessServices& process, SettingsStore& store, FormOpener& forms) {
     const bool everyStart = encoding::readTruth(store.readSetting(section::Prog, key::StartP1));
     if (!everyStart && process.isToday(store.readSetting(section::Prog, key::Naposledy)))
         return Start::AlreadyToday;
+    // Once its "Zap" is there, all its keys are: a profile without it was never saved.
+    if (store.readSetting(*profile, key::Zap).empty()) return Start::NoProfile;
     // A working section that could not be filled would run whatever an earlier run left there.
     if (!applyProfile(store, *profile, ProfileForm::Startup)) return Start::NotCopied;
     forms.nameNextRun(ui::profileCaption(store.readSetting(*profile, key::Jmeno),
                                          *profile == section::User1 ? 1 : 2));
     forms.show(FormId::frmGoStart);
     return Start::WindowOpened;
+}
+
+void recordWhyNothingRan(Start start, ProcessServices& process, SettingsStore& store,
+                         RunLog& runLog, const ui::Wording& wording) {
+    const char* why = nullptr;
+    switch (start) {
+        case Start::RunRefused:
+            why = "Čištění se nespustilo, protože Smetko už běží.";
+            break;
+        case Start::NotCopied:
+            why = "Čištění se nespustilo, protože nastavení nejde zapsat.";
+            break;
+        case Start::NoProfile:
+            why = "Čištění se nespustilo, protože není uložené.";
+            break;
+        case Start::WindowOpened:
+        case Start::BroughtForward:
+        case Start::AlreadyToday:
+            return;
+    }
+    const auto profile = profileForSwitch(lowerCased(process.argumentText()));
+    if (!profile) return;
+    const RunRecord record{
+        .when = process.nowText(),
+        .name = ui::profileCaption(store.readSetting(*profile, schema::key::Jmeno),
+                                   *profile == schema::section::User1 ? 1 : 2),
+        .troubles = {why}};
+    runLog.append(lineOf(record), logMessage(record, wording), true);
 }
 
 std::optional<Information> informationAsked(std::string_view argumentText) {

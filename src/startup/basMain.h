@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "platform/process.h"
+#include "platform/run_log.h"
 #include "settings/settings_store.h"
 #include "window/forms.h"
+#include "window/wording.h"
 
 namespace smetko::basMain {
 
@@ -16,6 +18,7 @@ enum class Start {
     RunRefused,      // a profile's run in a second start: another Smetko is running
     AlreadyToday,    // the once-a-day rule: a cleaning ran today
     NotCopied,       // the profile could not be copied into the working section
+    NoProfile,       // the profile was never saved: there is nothing to run
 };
 
 // The program's start: ends at once in a second instance (which, without a profile switch, brings
@@ -23,6 +26,13 @@ enum class Start {
 // start-up run window unless the once-a-day rule stops it; anything else shows the splash window.
 // Opens at most one window and returns.
 Start Main(ProcessServices& process, SettingsStore& store, FormOpener& forms);
+
+// A profile's run that could not run (another Smetko running, the settings not written, no such
+// profile) leaves its reason in the record of runs, which the main window shows as any run's
+// trouble: a logon run says nothing itself, and must not do nothing silently. Other starts
+// record nothing.
+void recordWhyNothingRan(Start start, ProcessServices& process, SettingsStore& store,
+                         RunLog& runLog, const ui::Wording& wording);
 
 // What the command line asks to be told instead of a start: how to use the program ("--help",
 // "-h", "/?") or its version ("--version").

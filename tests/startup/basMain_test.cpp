@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "cleaning/run_record.h"
 #include "platform/platform.h"
 #include "support/forms_log.h"
 #include "support/recording_store.h"
@@ -26,6 +27,7 @@ class MainTest : public ::testing::Test {
         real->writeSetting("User1", "Temp", "profile1");
         real->writeSetting("User1", "Zap", "0");
         real->writeSetting("User2", "Temp", "profile2");
+        real->writeSetting("User2", "Zap", "1");
         real->writeSetting("Temp", "Temp", "before");
     }
 
@@ -98,6 +100,7 @@ TEST_F(MainTest, OnceADayRuleComparesTheLastRunWithToday) {
         test::Sandbox fresh;  // absent keys need a store of their own
         auto freshStore = platform::openSettingsStore();
         freshStore->writeSetting("User2", "Temp", "profile2");
+        freshStore->writeSetting("User2", "Zap", "0");  // saved, and off: it runs all the same
         if (c.startP1) freshStore->writeSetting("Prog", "StartP1", c.startP1);
         if (c.naposledy) freshStore->writeSetting("Prog", "Naposledy", c.naposledy);
         test::RecordingStore recording(*freshStore);
@@ -154,6 +157,34 @@ TEST(MainInformation, HelpAndVersionAreAskedForByTheirSwitches) {
     for (const char* other : {"", "/u1", "--help /u1", "help", " --help"})
         EXPECT_EQ(basMain::informationAsked(other), std::nullopt) << other;
     EXPECT_EQ(basMain::versionLine(), "Smetko 1.5");
+}
+
+// A profile's run that cannot run leaves its reason in the record of runs, which the main
+// window shows as a run's trouble; a start that is no such run records nothing.
+TEST_F(MainTest, RunThatCannotRunLeavesItsReasonInTheRecord) {
+    const auto runLog = platform::createRunLog(false);
+    const auto recorded = [&](basMain::Start start, const char* arguments) {
+        process.arguments = arguments;
+        basMain::recordWhyNothingRan(start, process, store, *runLog, platform::wording());
+        const auto record = lastRecord(runLog->lines().value_or(std::vector<std::string>()));
+        return record ? record->name + ": " + (record->troubles.empty() ? "" : record->troubles[0])
+                      : std::string();
+    };
+    real->writeSetting("User2", "Jmeno", "Večerní");
+    EXPECT_EQ(recorded(basMain::Start::RunRefused, "/u2"),
+              "Večerní: Čištění se nespustilo, protože Smetko už běží.");
+    EXPECT_EQ(recorded(basMain::Start::NotCopied, "/U1"),
+              "Čištění 1: Čištění se nespustilo, protože nastavení nejde zapsat.");
+    real->writeSetting("User2", "Zap", "");
+    process.arguments = "/u2";
+    EXPECT_EQ(basMain::Main(process, store, forms), basMain::Start::NoProfile);
+    EXPECT_THAT(forms.shown, IsEmpty());
+    EXPECT_EQ(recorded(basMain::Start::NoProfile, "/u2"),
+              "Večerní: Čištění se nespustilo, protože není uložené.");
+    const std::size_t lines = runLog->lines()->size();
+    recorded(basMain::Start::AlreadyToday, "/u1");
+    recorded(basMain::Start::WindowOpened, "/u1");
+    EXPECT_EQ(runLog->lines()->size(), lines) << "no line for a start that is no such run";
 }
 
 TEST_F(MainTest, NoRunWhenTheWorkingSectionCannotBeWritten) {

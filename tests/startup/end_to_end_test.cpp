@@ -22,7 +22,8 @@ TEST(EndToEnd, StartupRunCleansAndEndsByItself) {
     test::writeFile(keep + test::kSeparator + "c.txt");
     sandbox.requireInside(chosen);
     for (const auto& [key, value] :
-         std::vector<std::pair<const char*, std::string>>{{"Temp", "0"},
+         std::vector<std::pair<const char*, std::string>>{{"Zap", "1"},
+                                                          {"Temp", "0"},
                                                           {"Dok", "0"},
                                                           {"Int", "0"},
                                                           {"Kos", "0"},

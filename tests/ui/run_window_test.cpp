@@ -222,7 +222,8 @@ TEST_F(RunWindowTest, StartupRunCleansWhatTheProfileSays) {
     test::writeFile(program.sandbox.path("tmp/temp-file"));
     program.sandbox.requireInside(chosen);
     for (const auto& [key, value] :
-         std::vector<std::pair<const char*, std::string>>{{"Temp", "1"},
+         std::vector<std::pair<const char*, std::string>>{{"Zap", "1"},
+                                                          {"Temp", "1"},
                                                           {"Dok", "1"},
                                                           {"Int", "0"},
                                                           {"Kos", "1"},
