@@ -49,24 +49,36 @@ std::string LinuxProcess::defaultSettingsFolder() {
     return config.empty() ? std::string() : config + "/Smetko";
 }
 
-LinuxProcess::FileLock LinuxProcess::takeFileLock() {
-    if (settingsFolder_.empty()) return FileLock::Unknown;
-    std::error_code ignored;
-    std::filesystem::create_directories(settingsFolder_, ignored);
-    const UniqueFd folder(open(settingsFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return FileLock::Unknown;
-    // Read access is enough for flock(), so a lock file in a read-only folder still serves.
-    UniqueFd fd(openat(folder.get(), "smetko.lock",
-                       O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+LinuxProcess::FileLock LinuxProcess::takeLock(UniqueFd fd) {
     struct stat data {};
-    // Only the user's own regular file: one another user made could be held by anyone.
-    if (!fd || fstat(fd.get(), &data) != 0 || !S_ISREG(data.st_mode) || data.st_uid != geteuid()) {
-        return FileLock::Unknown;
-    }
+    // Only the user's own: what another user owns could be held by anyone.
+    if (!fd || fstat(fd.get(), &data) != 0 || data.st_uid != geteuid()) return FileLock::Unknown;
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? FileLock::Elsewhere : FileLock::Unknown;
     lockFd_ = fd.release();
     return FileLock::Held;
+}
+
+LinuxProcess::FileLock LinuxProcess::takeFileLock() {
+    if (!settingsFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(settingsFolder_, ignored);
+        // The settings folder itself: read access is enough for flock(), and no file in it
+        // can be deleted and made anew under a running instance.
+        const FileLock folder =
+            takeLock(UniqueFd(open(settingsFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+        if (folder != FileLock::Unknown) return folder;
+    }
+    // No settings folder to hold: a file in the user's own runtime folder.
+    const std::string runtime = linux_env::runtimeDir();
+    if (runtime.empty()) return FileLock::Unknown;
+    const UniqueFd folder(open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return FileLock::Unknown;
+    UniqueFd file(openat(folder.get(), "smetko.lock",
+                         O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat data {};
+    if (!file || fstat(file.get(), &data) != 0 || !S_ISREG(data.st_mode)) return FileLock::Unknown;
+    return takeLock(std::move(file));
 }
 
 std::string LinuxProcess::socketName() const {
@@ -94,14 +106,11 @@ bool LinuxProcess::takeSocket() {
 
 bool LinuxProcess::earlierInstanceRunning() {
     if (first_) return false;
-    // The folder is made first, so that the socket is named by the folder the lock lies in.
-    const FileLock lock = takeFileLock();
-    const bool socket = takeSocket();
-    first_ = lock == FileLock::Held || (lock == FileLock::Unknown && socket);
-    if (!first_ && socketFd_ >= 0) {
-        close(socketFd_);
-        socketFd_ = -1;
-    }
+    // The lock decides: held elsewhere, this start is the second. A start that can take no lock
+    // at all runs (nothing says another one does). The socket only brings the window to the
+    // front: one that cannot be bound (another user took its name) stops nothing.
+    first_ = takeFileLock() != FileLock::Elsewhere;
+    if (first_) static_cast<void>(takeSocket());
     return !first_;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/unique_fd.h"
 #include "platform/process.h"
 
 namespace smetko {
@@ -17,10 +18,11 @@ class LinuxProcess final : public ProcessServices {
     LinuxProcess(const LinuxProcess&) = delete;
     LinuxProcess& operator=(const LinuxProcess&) = delete;
 
-    // Two locks held until the process ends: an exclusive flock() on "smetko.lock" in the
-    // settings folder (its resolved path, made when missing), and an abstract-namespace socket
-    // named after the user and that folder's identity. The file lock decides; without one, the
-    // socket does. A start that can take neither ends as a second instance would.
+    // An exclusive flock() held until the process ends, on the settings folder itself (made when
+    // missing), or where there is none on "smetko.lock" in $XDG_RUNTIME_DIR: held elsewhere, this
+    // is a second start. A start that can take no lock at all runs. The first also binds an
+    // abstract-namespace socket named after the user and the folder's identity, through which
+    // later starts bring its window forward; when it cannot, it runs all the same.
     bool earlierInstanceRunning() override;
     // A datagram to the first instance's socket, which takes it from the same user only.
     void bringEarlierInstanceToFront() override;
@@ -43,9 +45,14 @@ class LinuxProcess final : public ProcessServices {
   private:
     enum class FileLock { Held, Elsewhere, Unknown };
     FileLock takeFileLock();
+    FileLock takeLock(UniqueFd fd);
     bool takeSocket();
+
+  public:
+    // The front socket's name (for a test that takes it first).
     std::string socketName() const;
 
+  private:
     std::vector<std::string> arguments_;
     std::string settingsFolder_;
     int lockFd_ = -1;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -86,6 +91,33 @@ TEST(LinuxProcess, OneInstanceAtATimeWhateverStandsWhereTheLockGoes) {
 }
 
 // A second start asks the first for its window; the first takes the request from its socket.
+// The lock decides, not the front socket: with its name taken by someone else and the settings
+// folder read-only, the first start still runs (it only cannot be asked for its window), and a
+// file deleted in the folder under it lets no second one run.
+TEST(LinuxProcess, TheLockDecidesNotTheFrontSocket) {
+    test::Sandbox sandbox;
+    const std::string folder = LinuxProcess::defaultSettingsFolder();
+    test::makeFolder(folder);
+    LinuxProcess first = startHere();
+    const std::string name = first.socketName();
+    const int squatter = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+    ASSERT_EQ(bind(squatter, reinterpret_cast<const sockaddr*>(&address),
+                   static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+              0);
+    chmod(folder.c_str(), 0500);
+    EXPECT_FALSE(first.earlierInstanceRunning()) << "it runs";
+    EXPECT_EQ(first.frontRequests(), -1) << "but cannot be asked for its window";
+    test::writeFile(folder + "/smetko.lock");
+    std::remove((folder + "/smetko.lock").c_str());
+    LinuxProcess second = startHere();
+    EXPECT_TRUE(second.earlierInstanceRunning());
+    chmod(folder.c_str(), 0700);
+    close(squatter);
+}
+
 TEST(LinuxProcess, SecondStartAsksTheFirstForItsWindow) {
     test::Sandbox sandbox;
     LinuxProcess first = startHere();
