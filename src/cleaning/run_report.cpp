@@ -32,6 +32,11 @@ const char* refusalText(FolderRefusal refusal) {
             return "jde o kořenovou složku disku";
         case FolderRefusal::Home:
             return "jde o domovskou složku nebo složku, která ji obsahuje";
+        case FolderRefusal::UsersHome:
+            return "jde o domovskou složku některého uživatele systému nebo složku, která ji "
+                   "obsahuje";
+        case FolderRefusal::Disks:
+            return "jde o složku připojených disků nebo disk jiného uživatele";
         case FolderRefusal::NoHome:
             return "není známa domovská složka, kterou je třeba chránit";
         case FolderRefusal::System:

@@ -44,6 +44,8 @@ enum class FolderRefusal {
     NotAFolder,   // names a file or another item
     Root,         // the root of a drive or file system
     Home,         // the user's home folder or a folder holding it
+    UsersHome,    // a home of someone of the system (from its user database), or one holding it
+    Disks,        // (Linux) /mnt or /media, or another user's disk mounted below them
     NoHome,       // no home folder is known, so none can be kept safe
     System,       // a folder of the system's kernel or devices (/proc, /sys, /dev, \\.\)
     Settings,     // a folder holding the program's settings file

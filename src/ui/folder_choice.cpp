@@ -24,6 +24,10 @@ std::string refusalReason(FolderRefusal refusal, const std::string& text) {
             return quoted + " je kořenová složka disku.";
         case FolderRefusal::Home:
             return quoted + " je vaše domovská složka nebo ji obsahuje.";
+        case FolderRefusal::UsersHome:
+            return quoted + " je domovská složka některého uživatele systému, nebo ji obsahuje.";
+        case FolderRefusal::Disks:
+            return quoted + " je složka připojených disků, nebo disk jiného uživatele.";
         case FolderRefusal::NoHome:
             return "není známa vaše domovská složka, a tak ji nelze ochránit.";
         case FolderRefusal::System:

@@ -2,18 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/linux/environment.h"
 #include "platform/linux/unique_dir.h"
@@ -78,17 +82,21 @@ bool splitPath(const std::string& path, std::string_view& folder, const char*& n
     return name[0] != '\0' && !isDotOrDotDot(name);
 }
 
-// Folders of the system and of installed programs, with everything in them. Below /var only
-// /var/tmp and /var/cache may be emptied, and as the user's choice only the user's own.
+// Whether the folder is the top or lies within it.
+bool within(std::string_view folder, std::string_view top) {
+    return folder.starts_with(top) && (folder.size() == top.size() || folder[top.size()] == '/');
+}
+
+// Folders of the system and of installed programs, and those of running programs (/run, /dev
+// with /dev/shm), with everything in them. Below /var only /var/tmp and /var/cache may be
+// emptied, and as the user's choice only the user's own.
 bool isProtectedSystemFolder(const std::string& folder, FolderOrigin origin, uid_t owner,
                              uid_t uid) {
-    const auto within = [&folder](std::string_view top) {
-        return folder.starts_with(top) &&
-               (folder.size() == top.size() || folder[top.size()] == '/');
-    };
-    for (const std::string_view top : {"/etc", "/usr", "/boot", "/opt", "/srv", "/bin", "/sbin"}) {
-        if (within(top)) return true;
+    for (const std::string_view top :
+         {"/etc", "/usr", "/boot", "/opt", "/srv", "/bin", "/sbin", "/run", "/dev"}) {
+        if (within(folder, top)) return true;
     }
+    const auto within = [&folder](std::string_view top) { return smetko::within(folder, top); };
     const std::string_view first = std::string_view(folder).substr(0, folder.find('/', 1));
     if (first.starts_with("/lib")) return true;  // /lib, /lib32, /lib64, /libx32
     if (within("/var")) {
@@ -106,6 +114,89 @@ struct Reached {
     std::string path;
     FolderRefusal refusal = FolderRefusal::None;
 };
+
+// The homes of the people of the system: root's, and those of every user from the first number
+// of people (1000) below the last (60000), as its user database lists them (or the file given,
+// for tests). System accounts' homes (/var/cache/man, /nonexistent) are left to the other rules.
+std::vector<std::string> peoplesHomes(const std::string& userDatabase) {
+    std::vector<std::string> homes;
+    const auto take = [&homes](const passwd& user) {
+        if (user.pw_dir == nullptr || user.pw_dir[0] != '/') return;
+        if (user.pw_uid != 0 && (user.pw_uid < 1000 || user.pw_uid >= 60000)) return;
+        const std::string home = resolved(user.pw_dir);
+        homes.push_back(home.empty() ? withoutFinalSeparators(user.pw_dir) : home);
+    };
+    passwd user{};
+    passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (!userDatabase.empty()) {
+        std::FILE* file = std::fopen(userDatabase.c_str(), "re");
+        if (file == nullptr) return homes;
+        while (fgetpwent_r(file, &user, buffer.data(), buffer.size(), &found) == 0) take(user);
+        static_cast<void>(std::fclose(file));
+        return homes;
+    }
+    // The database's one reading position is shared by the whole process.
+    static std::mutex reading;
+    const std::lock_guard lock(reading);
+    setpwent();
+    while (getpwent_r(&user, buffer.data(), buffer.size(), &found) == 0) take(user);
+    endpwent();
+    return homes;
+}
+
+// The mount points of the mount table ("id parent major:minor root mount-point ..."), decoded.
+std::vector<std::string> mountPoints(const std::string& mountTable) {
+    std::vector<std::string> points;
+    std::FILE* table = std::fopen(mountTable.c_str(), "re");
+    if (table == nullptr) return points;
+    char line[8192];
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+        std::string_view rest(line);
+        for (int field = 0; field < 4 && !rest.empty(); ++field)
+            rest.remove_prefix(std::min(rest.size(), rest.find(' ') + 1));
+        const std::string_view point = rest.substr(0, rest.find(' '));
+        // Blanks and the like are written as octal escapes ("\040").
+        std::string decoded;
+        for (std::size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size() && point[i + 1] >= '0' &&
+                point[i + 1] <= '3') {
+                decoded += static_cast<char>((point[i + 1] - '0') * 64 + (point[i + 2] - '0') * 8 +
+                                             (point[i + 3] - '0'));
+                i += 3;
+            } else {
+                decoded += point[i];
+            }
+        }
+        if (!decoded.empty()) points.push_back(decoded);
+    }
+    static_cast<void>(std::fclose(table));
+    return points;
+}
+
+// The folders disks are mounted in for everyone (/mnt, /media), and within them another user's
+// disk: a mount top there that another user owns, or a folder holding one.
+bool holdsOthersDisk(const std::string& folder, const std::string& mountTable, uid_t uid) {
+    if (folder == "/mnt" || folder == "/media") return true;
+    if (!within(folder, "/mnt") && !within(folder, "/media")) return false;
+    for (const std::string& point : mountPoints(mountTable)) {
+        struct stat top {};
+        if ((within(point, folder) || within(folder, point)) && point != "/" &&
+            (within(point, "/mnt") || within(point, "/media")) && lstat(point.c_str(), &top) == 0 &&
+            top.st_uid != uid)
+            return true;
+    }
+    return false;
+}
+
+// Folders shared by all (/tmp, /var/tmp, /var/cache, and any that everyone may write to with
+// the sticky bit): emptied there, only the user's own items are touched, root's too.
+bool isShared(std::string_view folder, const walk::Facts& facts) {
+    const bool stickyForAll =
+        (facts.mode & S_ISVTX) != 0 && (facts.mode & S_IWOTH) != 0 && S_ISDIR(facts.mode);
+    return stickyForAll || within(folder, "/tmp") || within(folder, "/var/tmp") ||
+           within(folder, "/var/cache");
+}
 
 Reached reach(std::string_view text, uid_t uid) {
     Reached reached;
@@ -416,7 +507,9 @@ std::optional<OpenFolder> LinuxFileSystem::openFolder(std::string_view folderPat
         if (!owned) return std::nullopt;
     }
     auto folder = walk::openFolderOf(checked ? checked_.fd.get() : owned.get(), false);
-    if (folder) folder->ownerOnly = isTemporary(folderPath, folder->facts);
+    if (folder)
+        folder->ownerOnly =
+            isTemporary(folderPath, folder->facts) || isShared(folderPath, folder->facts);
     return folder;
 }
 
@@ -597,6 +690,11 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text, FolderOri
     const std::string home = resolved(linux_env::home());
     if (home.empty()) return {.refusal = FolderRefusal::NoHome};
     if (holds(home)) return {.refusal = FolderRefusal::Home};
+    for (const std::string& other : peoplesHomes(userDatabase_)) {
+        if (holds(other)) return {.refusal = FolderRefusal::UsersHome};
+    }
+    if (holdsOthersDisk(folder, procRoot_ + "/self/mountinfo", caller_.uid))
+        return {.refusal = FolderRefusal::Disks};
     if (onKernelFileSystem(reached.fd.get())) return {.refusal = FolderRefusal::System};
     struct stat data {};
     if (fstat(reached.fd.get(), &data) != 0) return {.refusal = FolderRefusal::Missing};

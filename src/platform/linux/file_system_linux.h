@@ -59,6 +59,10 @@ class LinuxFileSystem final : public FileSystem {
     LinuxFileSystem(const LinuxFileSystem&) = delete;
     LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
+    // The user database whose people's homes no folder to empty may hold: a file in the form of
+    // /etc/passwd instead of the system's own (tests).
+    void setUserDatabase(std::string file) { userDatabase_ = std::move(file); }
+
     std::optional<std::string> GetSpecialFolder(int which) override;
     std::unique_ptr<Folder> GetFolder(const std::string& path) override;
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override;
@@ -94,6 +98,7 @@ class LinuxFileSystem final : public FileSystem {
     void forgetParent();
 
     std::string procRoot_;
+    std::string userDatabase_;  // "" for the system's own
     ItemsInUse inUse_;
     walk::Caller caller_;
     std::string tempFolder_;  // resolved at each step, "" when there is none

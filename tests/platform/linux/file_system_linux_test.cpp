@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sched.h>
 #include <array>
 #include <csignal>
 #include <filesystem>
@@ -259,6 +261,105 @@ TEST_F(LinuxFileSystemTest, FolderToEmptyRefusesSystemFoldersTheSettingsAndAllWi
 
 // A folder on whose way another user could swap a component is refused: in a folder writable by
 // others, unless the sticky bit of a folder of the user's (or root's) keeps the user's entry.
+// Folders that hold other people's data are refused: the homes of the system's people (from its
+// user database, not only $HOME), /mnt and /media with the disks other users mounted below
+// them, /run and /dev/shm; and emptied in a folder shared by all, root leaves others' items.
+// All of it in a private mount namespace of its own, with victims of its own: the machine's
+// /home, /mnt, /media, /tmp and /etc/passwd are never touched.
+TEST_F(LinuxFileSystemTest, FoldersHoldingOtherPeoplesDataAreRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "a private mount namespace needs root";
+    const std::string passwd = sandbox.path("passwd");
+    writeFile(passwd,
+              "root:x:0:0:root:/root:/bin/sh\n"
+              "man:x:6:12:man:/var/cache/man:/usr/sbin/nologin\n"
+              "bob:x:1500:1500:Bob:/home/bob:/bin/sh\n");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ends[0]);
+        std::string told;
+        const auto mounted = [](const char* what, const char* where, const char* options) {
+            return mount(what, where, "tmpfs", 0, options) == 0;
+        };
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            !mounted("home", "/home", "mode=755") || !mounted("mnt", "/mnt", "mode=755") ||
+            !mounted("media", "/media", "mode=755") || !mounted("tmp", "/tmp", "mode=1777") ||
+            mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+            told = "no namespace";
+        } else {
+            mkdir("/home/bob", 0700);
+            chown("/home/bob", 1500, 1500);
+            mkdir("/mnt/usb", 0755);
+            mounted("usb", "/mnt/usb", "uid=1500,gid=1500");
+            mkdir("/mnt/mine", 0755);
+            mounted("mine", "/mnt/mine", "mode=755");
+            mkdir("/media/bob", 0755);
+            mkdir("/media/bob/STICK", 0755);
+            mounted("stick", "/media/bob/STICK", "uid=1500,gid=1500");
+            mkdir("/tmp/shared", 01777);
+            chmod("/tmp/shared", 01777);
+            test::writeFile("/tmp/shared/mine", "root's");
+            test::writeFile("/tmp/shared/theirs/file", "bob's");
+            chown("/tmp/shared/theirs", 1500, 1500);
+            chown("/tmp/shared/theirs/file", 1500, 1500);
+            LinuxFileSystem fileSystem;  // the system's own user database: the passwd above
+            for (const char* folder :
+                 {"/home", "/", "/root", "/home/bob", "/mnt", "/media", "/mnt/usb", "/media/bob",
+                  "/media/bob/STICK", "/mnt/mine", "/run", "/dev/shm", "/tmp/shared"}) {
+                told += std::string(folder) + "=" +
+                        std::to_string(static_cast<int>(
+                            fileSystem.checkFolderToEmpty(folder, FolderOrigin::User).refusal)) +
+                        " ";
+            }
+            emptyFolder(fileSystem, "/tmp/shared");
+            told += "left:" + listing("/tmp/shared");
+        }
+        static_cast<void>(write(ends[1], told.data(), told.size()));
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string told;
+    char buffer[1024];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (told == "no namespace") GTEST_SKIP() << "no private mount namespace here";
+    const auto is = [](FolderRefusal refusal) {
+        return std::to_string(static_cast<int>(refusal)) + " ";
+    };
+    EXPECT_EQ(told,
+              "/home=" + is(FolderRefusal::UsersHome) + "/=" + is(FolderRefusal::Root) +
+                  "/root=" + is(FolderRefusal::UsersHome) +
+                  "/home/bob=" + is(FolderRefusal::UsersHome) + "/mnt=" + is(FolderRefusal::Disks) +
+                  "/media=" + is(FolderRefusal::Disks) + "/mnt/usb=" + is(FolderRefusal::Disks) +
+                  "/media/bob=" + is(FolderRefusal::Disks) +
+                  "/media/bob/STICK=" + is(FolderRefusal::Disks) +
+                  "/mnt/mine=" + is(FolderRefusal::None) + "/run=" + is(FolderRefusal::Protected) +
+                  "/dev/shm=" + is(FolderRefusal::Protected) +
+                  "/tmp/shared=" + is(FolderRefusal::None) + "left:theirs");
+    // The same user database read from a file: a folder holding a person's home is refused, one
+    // inside it or holding only a system account's home is not.
+    writeFile(sandbox.path("people/bob/Dokumenty/a.txt"));
+    writeFile(sandbox.path("services/man/cache"));
+    writeFile(passwd, "bob:x:1500:1500:Bob:" + sandbox.path("people/bob") +
+                          ":/bin/sh\nman:x:6:12::" + sandbox.path("services/man") +
+                          ":/bin/false\n");
+    linuxFileSystem.setUserDatabase(passwd);
+    EXPECT_EQ(fileSystem.checkFolderToEmpty(sandbox.path("people"), FolderOrigin::User).refusal,
+              FolderRefusal::UsersHome);
+    EXPECT_EQ(
+        fileSystem.checkFolderToEmpty(sandbox.path("people/bob/Dokumenty"), FolderOrigin::User)
+            .refusal,
+        FolderRefusal::None);
+    EXPECT_EQ(fileSystem.checkFolderToEmpty(sandbox.path("services"), FolderOrigin::User).refusal,
+              FolderRefusal::None);
+}
+
 TEST_F(LinuxFileSystemTest, FolderOnAWayOthersCouldChangeIsRefused) {
     writeFile(sandbox.path("open/chosen/x"));
     writeFile(sandbox.path("open/link-target/x"));
