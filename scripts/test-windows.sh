@@ -45,6 +45,9 @@ echo "plain" >"$fixture/target/plain.txt"
 ln -s ../outside/dir "$fixture/target/link-out"
 ln -s ../outside/dir/keep.txt "$fixture/target/file-link"
 echo "outside every drive" >"$sandbox/beyond.txt"
+# A folder of the prefix that leads out of it, as a temporary folder might: to /var/tmp (only
+# checked, by the test of Unix folders through a drive).
+ln -sfn /var/tmp "$fixture/out-of-prefix"
 ln -s "$sandbox/beyond.txt" "$fixture/target/beyond-link"
 # A folder outside the tree a Windows test empties, and a link to it beside that tree's folder
 # "sub". While the test's file "race-on" stands, a swapper here exchanges the two again and again
@@ -83,4 +86,13 @@ trap 'stop_swapper; stop_wine' EXIT
 ln -sfn "$build" "$WINEPREFIX/dosdevices/p:"
 
 cd "$build"
-ctest --output-on-failure -j1 "${@:2}"
+ctest --output-on-failure -j1 -E 'ThroughADrive' "${@:2}"
+
+# The checks of Unix folders that a drive maps, alone and last in a whole run, with y: mapping
+# "/" for them only (they check, and empty nothing); no other test ever sees that drive.
+[ $# -gt 1 ] && exit 0
+ln -sfn / "$WINEPREFIX/dosdevices/y:"
+status=0
+ctest --output-on-failure -j1 -R 'ThroughADrive' || status=$?
+rm -f "$WINEPREFIX/dosdevices/y:"
+exit "$status"

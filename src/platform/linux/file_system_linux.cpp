@@ -21,6 +21,7 @@
 
 #include "platform/linux/environment.h"
 #include "platform/linux/unique_dir.h"
+#include "platform/unix_folders.h"
 #include "platform/wildcard.h"
 
 namespace smetko {
@@ -82,29 +83,7 @@ bool splitPath(const std::string& path, std::string_view& folder, const char*& n
     return name[0] != '\0' && !isDotOrDotDot(name);
 }
 
-// Whether the folder is the top or lies within it.
-bool within(std::string_view folder, std::string_view top) {
-    return folder.starts_with(top) && (folder.size() == top.size() || folder[top.size()] == '/');
-}
-
-// Folders of the system and of installed programs, and those of running programs (/run, /dev
-// with /dev/shm), with everything in them. Below /var only /var/tmp and /var/cache may be
-// emptied, and as the user's choice only the user's own.
-bool isProtectedSystemFolder(const std::string& folder, FolderOrigin origin, uid_t owner,
-                             uid_t uid) {
-    for (const std::string_view top :
-         {"/etc", "/usr", "/boot", "/opt", "/srv", "/bin", "/sbin", "/run", "/dev"}) {
-        if (within(folder, top)) return true;
-    }
-    const auto within = [&folder](std::string_view top) { return smetko::within(folder, top); };
-    const std::string_view first = std::string_view(folder).substr(0, folder.find('/', 1));
-    if (first.starts_with("/lib")) return true;  // /lib, /lib32, /lib64, /libx32
-    if (within("/var")) {
-        const bool ownedIfChosen = origin == FolderOrigin::System || owner == uid;
-        return !((within("/var/tmp") || within("/var/cache")) && ownedIfChosen);
-    }
-    return false;
-}
+using unix_folders::within;
 
 // A folder named by a text, reached component by component from "/" as the system would reach
 // it, links followed by hand, each component opened without following it and checked: the
@@ -115,14 +94,13 @@ struct Reached {
     FolderRefusal refusal = FolderRefusal::None;
 };
 
-// The homes of the people of the system: root's, and those of every user from the first number
-// of people (1000) below the last (60000), as its user database lists them (or the file given,
-// for tests). System accounts' homes (/var/cache/man, /nonexistent) are left to the other rules.
+// The homes of the people of the system (see unix_folders::isPerson), as its user database lists
+// them (or the file given, for tests).
 std::vector<std::string> peoplesHomes(const std::string& userDatabase) {
     std::vector<std::string> homes;
     const auto take = [&homes](const passwd& user) {
         if (user.pw_dir == nullptr || user.pw_dir[0] != '/') return;
-        if (user.pw_uid != 0 && (user.pw_uid < 1000 || user.pw_uid >= 60000)) return;
+        if (!unix_folders::isPerson(user.pw_uid)) return;
         const std::string home = resolved(user.pw_dir);
         homes.push_back(home.empty() ? withoutFinalSeparators(user.pw_dir) : home);
     };
@@ -177,7 +155,7 @@ std::vector<std::string> mountPoints(const std::string& mountTable) {
 // The folders disks are mounted in for everyone (/mnt, /media), and within them another user's
 // disk: a mount top there that another user owns, or a folder holding one.
 bool holdsOthersDisk(const std::string& folder, const std::string& mountTable, uid_t uid) {
-    if (folder == "/mnt" || folder == "/media") return true;
+    if (unix_folders::isDisksFolder(folder)) return true;
     if (!within(folder, "/mnt") && !within(folder, "/media")) return false;
     for (const std::string& point : mountPoints(mountTable)) {
         struct stat top {};
@@ -698,7 +676,7 @@ FolderCheck LinuxFileSystem::checkFolderToEmpty(std::string_view text, FolderOri
     if (onKernelFileSystem(reached.fd.get())) return {.refusal = FolderRefusal::System};
     struct stat data {};
     if (fstat(reached.fd.get(), &data) != 0) return {.refusal = FolderRefusal::Missing};
-    if (isProtectedSystemFolder(folder, origin, data.st_uid, caller_.uid))
+    if (unix_folders::isProtected(folder, origin, data.st_uid == caller_.uid))
         return {.refusal = FolderRefusal::Protected};
     const std::string config = linux_env::configHome();
     if (!config.empty() && holds(resolved(config + "/Smetko")))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/tally_counter.h"
+#include "platform/unix_folders.h"
 #include "platform/wildcard.h"
 #include "platform/win32/utf.h"
 
@@ -470,6 +471,141 @@ std::vector<std::wstring> homeFolders() {
 // The Windows folder, the program folders and the folder of all programs' data, with all they
 // hold; the folder of all user profiles; and every folder holding one of them. The system's own
 // temporary folder inside the Windows folder, when the system names it.
+// The profiles of the system's users: every folder in the folder of all profiles (the shared
+// "Public" among them) and every profile the system lists elsewhere.
+std::vector<std::wstring> profileFolders() {
+    std::vector<std::wstring> profiles;
+    if (const std::wstring all = knownFolder(FOLDERID_UserProfiles); !all.empty()) {
+        if (const Handle folder = openFolderAt(systemForm(all))) {
+            forEachEntry(folder.get(), [&](const Listed& item) {
+                if (isRealFolder(item.attributes)) profiles.push_back(all + L"\\" + item.name);
+            });
+        }
+    }
+    profiles.push_back(knownFolder(FOLDERID_Public));
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                      L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0, KEY_READ,
+                      &list) == ERROR_SUCCESS) {
+        wchar_t name[256];
+        for (DWORD index = 0;; ++index) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            wchar_t path[MAX_PATH];
+            DWORD size = sizeof path;
+            if (RegGetValueW(list, name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+                             nullptr, path, &size) == ERROR_SUCCESS)
+                profiles.push_back(finalPath(systemForm(path)));
+        }
+        RegCloseKey(list);
+    }
+    std::erase(profiles, std::wstring());
+    return profiles;
+}
+
+bool onLinuxUnderWine() {
+    using HostVersion = void(CDECL*)(const char** system, const char** release);
+    const auto hostVersion = reinterpret_cast<HostVersion>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_host_version")));
+    const char* system = nullptr;
+    const char* release = nullptr;
+    if (hostVersion != nullptr) hostVersion(&system, &release);
+    return system != nullptr && std::string_view(system) == "Linux";
+}
+
+#if defined(__x86_64__)
+// A call of the Linux kernel, which a program under Wine on Linux reaches directly.
+// (Windows' long has 32 bits: the kernel's arguments are 64.)
+std::int64_t linuxCall(std::int64_t number, std::int64_t first, std::int64_t second,
+                       std::int64_t third) {
+    std::int64_t result = 0;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(number), "D"(first), "S"(second), "d"(third)
+                 : "rcx", "r11", "memory");
+    return result;
+}
+#endif
+
+// What a Unix path leads to, as the kernel resolves it (through Wine's dosdevices links and any
+// other): the folder opened by path only (O_PATH), and the link /proc/self/fd gives for it. Only
+// under Wine on Linux; "" elsewhere, or when it cannot be told.
+std::string resolvedUnixPath(const std::string& path) {
+#if defined(__x86_64__)
+    static const bool linux = onLinuxUnderWine();
+    if (!linux || path.empty()) return {};
+    constexpr std::int64_t kOpen = 2, kClose = 3, kReadLink = 89;
+    constexpr std::int64_t kPathOnly = 010000000, kDirectory = 0200000, kCloseOnExec = 02000000;
+    const std::int64_t fd = linuxCall(kOpen, reinterpret_cast<std::intptr_t>(path.c_str()),
+                                      kPathOnly | kDirectory | kCloseOnExec, 0);
+    if (fd < 0) return {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char buffer[4096];
+    const std::int64_t length = linuxCall(kReadLink, reinterpret_cast<std::intptr_t>(link.c_str()),
+                                          reinterpret_cast<std::intptr_t>(buffer), sizeof buffer);
+    linuxCall(kClose, fd, 0, 0);
+    if (length <= 0 || length >= static_cast<std::int64_t>(sizeof buffer)) return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
+#else
+    static_cast<void>(path);
+    return {};
+#endif
+}
+
+// Under Wine on Linux, the Unix folder a folder of the drives is; "" elsewhere.
+std::string unixPathOf(const std::wstring& folder) {
+    using Translate = char*(CDECL*)(LPCWSTR);
+    const auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (translate == nullptr) return {};
+    char* unixPath = translate(folder.c_str());
+    if (unixPath == nullptr) return {};
+    // As Wine gives it, through its dosdevices links: what it leads to.
+    std::string path = resolvedUnixPath(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return path;
+}
+
+// Under Wine, what a Unix file holds (its first MiB), reached whether a drive maps it or not;
+// "" where it is not there.
+std::string unixFileText(const char* unixPath) {
+    using Translate = WCHAR*(CDECL*)(const char*);
+    const auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* dosPath = translate != nullptr ? translate(unixPath) : nullptr;
+    if (dosPath == nullptr) return {};
+    const Handle file(CreateFileW(dosPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    HeapFree(GetProcessHeap(), 0, dosPath);
+    std::string text(std::size_t{1} << 20, '\0');
+    DWORD got = 0;
+    if (!file || !ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
+        return {};
+    text.resize(got);
+    return text;
+}
+
+// Under Wine, a folder outside the prefix's own drive C: is a folder of the Unix tree, and the
+// Linux program's rules for it hold too. Nothing of its owner is known here: /var/tmp and
+// /var/cache are refused as another user's would be, and so are /mnt and /media with all in them.
+FolderRefusal unixRefusal(const std::wstring& folder) {
+    const std::string path = unixPathOf(folder);
+    if (path.empty()) return FolderRefusal::None;
+    const std::string prefix = unixPathOf(L"C:\\");
+    if (!prefix.empty() && unix_folders::within(path, prefix)) return FolderRefusal::None;
+    if (path == "/") return FolderRefusal::Root;
+    if (unix_folders::isProtected(path, FolderOrigin::User, false)) return FolderRefusal::Protected;
+    if (unix_folders::isDisksFolder(path) || unix_folders::within(path, "/mnt") ||
+        unix_folders::within(path, "/media"))
+        return FolderRefusal::Disks;
+    for (const std::string& home : unix_folders::peoplesHomes(unixFileText("/etc/passwd"))) {
+        if (unix_folders::within(home, path)) return FolderRefusal::UsersHome;
+    }
+    return FolderRefusal::None;
+}
+
 bool isProtected(const std::wstring& folder, FolderOrigin origin) {
     const std::wstring windows = knownFolder(FOLDERID_Windows);
     if (origin == FolderOrigin::System && !windows.empty() &&
@@ -716,6 +852,12 @@ FolderCheck Win32FileSystem::checkFolderToEmpty(std::string_view text, FolderOri
         if (sameOrInside(home, folder)) return {.refusal = FolderRefusal::Home};
     }
     if (isProtected(folder, origin)) return {.refusal = FolderRefusal::Protected};
+    for (const std::wstring& profile : profileFolders()) {
+        if (sameOrInside(profile, folder)) return {.refusal = FolderRefusal::UsersHome};
+    }
+    // A system folder that leads out of the prefix is checked as a chosen one is.
+    if (const FolderRefusal unix = unixRefusal(folder); unix != FolderRefusal::None)
+        return {.refusal = unix};
     // Kept open: the steps empty this very folder through it.
     checked_ = opened.release();
     checkedPath_ = folder;

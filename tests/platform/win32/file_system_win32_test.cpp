@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include "cleaning/cleaning_steps.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
@@ -151,6 +154,60 @@ TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {
     EXPECT_EQ(
         fileSystem.checkFolderToEmpty(std::string(profile) + "\\..", FolderOrigin::User).refusal,
         FolderRefusal::Home);
+}
+
+// The shared profile and every other profile of the system are refused as the user's own is:
+// the profile and any folder holding it, not what lies in it.
+TEST_F(Win32FileSystemTest, OtherProfilesAreRefusedAsTheUsersOwn) {
+    const auto refusalOf = [this](const std::string& text) {
+        return fileSystem.checkFolderToEmpty(text, FolderOrigin::User).refusal;
+    };
+    PWSTR known = nullptr;
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_UserProfiles, 0, nullptr, &known), S_OK);
+    const std::string profiles = win32::utf8(known);
+    CoTaskMemFree(known);
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_Public, 0, nullptr, &known), S_OK);
+    const std::string shared = win32::utf8(known);
+    CoTaskMemFree(known);
+    test::makeFolder(shared + "\\Documents");
+    test::makeFolder(profiles + "\\bob\\Documents");
+    test::requireInsideTestCommand(profiles + "\\bob");
+    EXPECT_EQ(refusalOf(shared), FolderRefusal::UsersHome) << shared;
+    EXPECT_EQ(refusalOf(profiles + "\\bob"), FolderRefusal::UsersHome);
+    EXPECT_EQ(refusalOf(profiles + "\\bob\\Documents"), FolderRefusal::None);
+    refusalOf("");  // lets go of the folder the last check held open
+    std::filesystem::remove_all(test::nativePath(profiles + "\\bob"));
+}
+
+// Under Wine a drive that maps the Unix tree (here y:, mapping "/" for this test alone): what it
+// reaches outside the prefix is checked as the Linux program checks it, the user database's
+// people's homes among it. It is only checked: nothing is emptied.
+TEST(Win32FileSystem, UnixFoldersThroughADriveAreCheckedAsOnLinux) {
+    if (GetFileAttributesW(L"Y:\\etc") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no drive maps the Unix root here";
+    test::Sandbox sandbox;
+    Win32FileSystem fileSystem;
+    const std::pair<const char*, FolderRefusal> cases[] = {
+        {"Y:\\", FolderRefusal::Root},         {"Y:\\etc", FolderRefusal::Protected},
+        {"Y:\\usr", FolderRefusal::Protected}, {"Y:\\boot", FolderRefusal::Protected},
+        {"Y:\\var", FolderRefusal::Protected}, {"Y:\\var\\tmp", FolderRefusal::Protected},
+        {"Y:\\srv", FolderRefusal::Protected}, {"Y:\\proc", FolderRefusal::Protected},
+        {"Y:\\mnt", FolderRefusal::Disks},     {"Y:\\root", FolderRefusal::UsersHome},
+    };
+    for (const auto& [folder, refusal] : cases) {
+        if (GetFileAttributesW(win32::wide(folder).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        EXPECT_EQ(fileSystem.checkFolderToEmpty(folder, FolderOrigin::User).refusal, refusal)
+            << folder;
+        EXPECT_EQ(fileSystem.checkFolderToEmpty(folder, FolderOrigin::System).refusal, refusal)
+            << folder << ", a system folder leading there";
+    }
+    // A folder of the prefix that is a link out of it (as a temporary folder might be) is
+    // checked as the folder it leads to.
+    EXPECT_EQ(
+        fileSystem
+            .checkFolderToEmpty("C:\\smetko-link-fixture\\out-of-prefix", FolderOrigin::System)
+            .refusal,
+        FolderRefusal::Protected);
 }
 
 // Wine makes Documents, Desktop and the like of the profile Unix links to the Unix home; a drive
