@@ -9,12 +9,11 @@ bool within(std::string_view folder, std::string_view top) {
 }
 
 bool isProtected(std::string_view folder, FolderOrigin origin, bool ownedByCaller) {
-    for (const std::string_view top : {"/etc", "/usr", "/boot", "/opt", "/srv", "/bin", "/sbin",
-                                       "/run", "/dev", "/proc", "/sys"}) {
+    for (const std::string_view top :
+         {"/etc", "/usr", "/boot", "/opt", "/srv", "/bin", "/sbin", "/run", "/dev", "/proc", "/sys",
+          "/lib", "/lib32", "/lib64", "/libx32"}) {
         if (within(folder, top)) return true;
     }
-    const std::string_view first = folder.substr(0, folder.find('/', 1));
-    if (first.starts_with("/lib")) return true;  // /lib, /lib32, /lib64, /libx32
     if (within(folder, "/var")) {
         const bool ownedIfChosen = origin == FolderOrigin::System || ownedByCaller;
         return !((within(folder, "/var/tmp") || within(folder, "/var/cache")) && ownedIfChosen);
