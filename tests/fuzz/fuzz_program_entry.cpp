@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.values["Prog/StartP1"] = parts[1];
     store.values["Prog/Naposledy"] = parts[2];
     store.values["User1/UserF"] = "/profil/1/";
+    // Both saved (a profile never saved runs nothing), the second one switched off.
+    store.values["User1/Zap"] = "1";
+    store.values["User2/Zap"] = "0";
     smetko::test::FormsLog forms;
     smetko::basMain::Main(process, store, forms);
 
