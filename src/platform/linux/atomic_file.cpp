@@ -88,6 +88,8 @@ void removeLeftoversAt(int folderFd, const std::string& name, std::int64_t age) 
     if (!listing) return;
     own.release();
     const std::string prefix = name + ".";
+    // The clock time() reads is coarser than a file's times: a file written this instant may
+    // carry the next second, so with no age asked no time is compared.
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr)) - age;
     while (const dirent* entry = readdir(listing.get())) {
         const std::string_view found = entry->d_name;
@@ -97,7 +99,8 @@ void removeLeftoversAt(int folderFd, const std::string& name, std::int64_t age) 
             temporary = temporary && std::isalnum(static_cast<unsigned char>(c)) != 0;
         struct stat data {};
         if (temporary && fstatat(listing.fd(), entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(data.st_mode) && data.st_uid == geteuid() && data.st_mtime <= before) {
+            S_ISREG(data.st_mode) && data.st_uid == geteuid() &&
+            (age == 0 || data.st_mtime <= before)) {
             unlinkat(listing.fd(), entry->d_name, 0);
         }
     }
