@@ -1,5 +1,9 @@
 #include "cleaning/cleaning_steps.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include "platform/path_text.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
@@ -130,6 +134,8 @@ void CleaningSteps::delRecent() {
 
 void CleaningSteps::delInternet() {
     if (!flagOn(schema::key::Int)) return;
+    cacheChoices_ = CacheChoices::read(store_->readSetting(schema::section::Temp, schema::key::IntPonechat),
+                                       store_->readSetting(schema::section::Temp, schema::key::IntMazat));
     startDel();
 }
 
@@ -143,21 +149,263 @@ void CleaningSteps::delUserDir() {
     if (flagOn(schema::key::Dir)) resultOf(report, Step::UserDir) = userDirStep(userFolder);
 }
 
+// The Internet step's walk of the caches: the folders of the known caches found, each swept or
+// kept by the choice made of it, and (where the caches' folder is the Internet cache itself) each
+// other folder of it as a whole. Each cache's part of the step is counted on its own.
+class CacheWalk {
+  public:
+    CacheWalk(CleaningSteps& steps, System system)
+        : steps_(steps), fs_(*steps.fileSystem), shell_(steps.shell_), system_(system) {
+        for (const KnownCache& cache : knownCaches()) {
+            for (const std::string& folder : foldersOn(cache, system_))
+                patterns_.push_back({&cache, parts(folder)});
+        }
+    }
+
+    // Goes through the folder's content: the known caches in it wherever they lie, and with
+    // `others` every other item too.
+    bool walk(const std::string& path, bool others) {
+        const auto folder = fs_.GetFolder(path);
+        if (!folder) return false;
+        std::vector<std::string> at;
+        visit(*folder, at, others, "");
+        return true;
+    }
+
+    // The whole folder as one row (the system's own cache folder).
+    void sweepWhole(CacheRow& row, const std::string& path) {
+        segment(row, [&] {
+            if (!fs_.sweepContent(path)) {
+                if (const auto folder = fs_.GetFolder(path)) steps_.ListDisk(*folder);
+            }
+        });
+    }
+
+    CacheRow& row(std::string_view name, std::string_view label, CacheKind kind) {
+        for (CacheRow& row : rows_) {
+            if (row.name == name) return row;
+        }
+        CacheRow& row = rows_.emplace_back();
+        row.name = name;
+        row.label = label;
+        row.kind = kind;
+        row.deleted = steps_.cacheChoices_.deletes(name, kind);
+        return row;
+    }
+
+    // What the step removed: all the file system counted but what it only measured of the
+    // caches kept by choice, which is in their rows alone.
+    Tally removed() const { return fs_.tally() - measured_; }
+
+    // Known caches in the table's order, then other folders by name, then loose files.
+    std::vector<CacheRow> rows() && {
+        const auto rank = [](const CacheRow& row) -> std::size_t {
+            if (row.name == kSystemCacheName) return 0;
+            const auto known = knownCaches();
+            for (std::size_t i = 0; i < known.size(); ++i) {
+                if (known[i].name == row.name) return i + 1;
+            }
+            return row.name == kLooseFilesName ? known.size() + 2 : known.size() + 1;
+        };
+        std::stable_sort(rows_.begin(), rows_.end(), [&](const CacheRow& a, const CacheRow& b) {
+            const std::size_t ra = rank(a), rb = rank(b);
+            return ra != rb ? ra < rb : a.name < b.name;
+        });
+        return std::move(rows_);
+    }
+
+  private:
+    struct Pattern {
+        const KnownCache* cache;
+        std::vector<std::string> parts;
+    };
+
+    static std::vector<std::string> parts(std::string_view path) {
+        std::vector<std::string> result;
+        while (true) {
+            const std::size_t end = path.find('/');
+            result.emplace_back(path.substr(0, end));
+            if (end == std::string_view::npos) return result;
+            path.remove_prefix(end + 1);
+        }
+    }
+
+    // Names in the user's folders on Windows are the same whatever their letters' case.
+    bool sameName(std::string_view a, std::string_view b) const {
+        if (system_ == System::Linux) return a == b;
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char c) {
+                       return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                   };
+                   return lower(x) == lower(y);
+               });
+    }
+
+    // The pattern naming the folder at `at` itself, with what its "*" stood for; or whether a
+    // pattern names something below it.
+    const Pattern* match(const std::vector<std::string>& at, std::string& star,
+                         bool& below) const {
+        below = false;
+        for (const Pattern& pattern : patterns_) {
+            if (pattern.parts.size() < at.size()) continue;
+            std::string stood;
+            bool same = true;
+            for (std::size_t i = 0; i < at.size() && same; ++i) {
+                if (pattern.parts[i] == "*")
+                    stood = at[i];
+                else
+                    same = sameName(pattern.parts[i], at[i]);
+            }
+            if (!same) continue;
+            if (pattern.parts.size() == at.size()) {
+                star = stood;
+                return &pattern;
+            }
+            below = true;
+        }
+        return nullptr;
+    }
+
+    static std::string nameOf(const std::string& path) {
+        const std::size_t last = path.find_last_of(path_text::separatorOf(path));
+        return last == std::string::npos ? path : path.substr(last + 1);
+    }
+
+    void visit(Folder& folder, std::vector<std::string>& at, bool others,
+               const std::string& otherRow) {
+        folder.SubFolders([&](Folder& sub) {
+            if (steps_.stopped()) return;
+            const std::string name = nameOf(sub.Path());
+            at.push_back(name);
+            std::string star;
+            bool below = false;
+            if (const Pattern* pattern = match(at, star, below)) {
+                known(*pattern->cache, sub, star);
+            } else if (below) {
+                // A folder on the way to a known cache: what else it holds is its own row's. It
+                // stays itself, with the cache in it.
+                visit(sub, at, others, otherRow.empty() ? otherCacheName(name) : otherRow);
+            } else if (others) {
+                other(otherRow.empty() ? otherCacheName(name) : otherRow, [&] {
+                    if (!fs_.sweepFolder(sub)) steps_.ListDisk(sub);
+                    steps_.delTempFelder(sub.Path());
+                });
+            }
+            at.pop_back();
+        });
+        if (!others) return;
+        folder.Files([&](const std::string& path) {
+            if (steps_.stopped()) return;
+            other(otherRow.empty() ? std::string(kLooseFilesName) : otherRow,
+                  [&] { steps_.delTempFile(path); });
+        });
+    }
+
+    void other(const std::string& name, const std::function<void()>& work) {
+        const bool loose = name == kLooseFilesName;
+        segment(row(name, loose ? kLooseFilesLabel : std::string_view(name).substr(1),
+                    CacheKind::Other),
+                work);
+    }
+
+    void known(const KnownCache& cache, Folder& folder, const std::string& star) {
+        CacheRow& row = this->row(cache.name, cache.label, cache.kind);
+        if (held(lockOn(cache, system_), star)) {
+            row.running = true;
+            return;
+        }
+        segment(row, [&] {
+            if (!fs_.sweepFolder(folder)) steps_.ListDisk(folder);
+            // On Linux the cache's folder goes too, as every folder of the cache always did; on
+            // Windows it lies in the browser's profile, whose shape stays.
+            if (system_ == System::Linux) steps_.delTempFelder(folder.Path());
+        });
+    }
+
+    bool held(const ProfileLock& lock, const std::string& star) {
+        if (lock.path.empty()) return false;
+        const std::string* base = baseOf(lock.base);
+        if (base == nullptr) return false;
+        std::string path = *base;
+        for (std::string part : parts(lock.path)) {
+            path = path_text::joined(path, part == "*" ? star : part);
+        }
+        return shell_.lockHeld(path);
+    }
+
+    const std::string* baseOf(UserFolder which) {
+        auto& known = bases_[static_cast<std::size_t>(which)];
+        if (!known) {
+            const SpecialFolder folder = which == UserFolder::Caches     ? SpecialFolder::UserCaches
+                                         : which == UserFolder::Settings ? SpecialFolder::UserSettings
+                                                                         : SpecialFolder::UserHome;
+            known = shell_.specialFolderPath(steps_.window, folder).value_or("");
+        }
+        return known->empty() ? nullptr : &*known;
+    }
+
+    // The work done for one row: deleting what the row's choice lets go, or measuring what it
+    // keeps.
+    void segment(CacheRow& row, const std::function<void()>& work) {
+        const Action action = fs_.action();
+        if (!row.deleted) fs_.setAction(Action::Measure);
+        const Tally before = fs_.tally();
+        work();
+        const Tally done = fs_.tally() - before;
+        fs_.setAction(action);
+        row.tally += done;
+        if (!row.deleted) measured_ += done;
+    }
+
+    CleaningSteps& steps_;
+    FileSystem& fs_;
+    Shell& shell_;
+    System system_;
+    std::vector<Pattern> patterns_;
+    std::vector<CacheRow> rows_;
+    Tally measured_;
+    std::array<std::optional<std::string>, 3> bases_;
+};
+
 StepResult CleaningSteps::sweep() {
     if (!fileSystem) return StepResult::stopped(Obstacle::NoFileSystem);
+    const System system = shell_.system();
+    CacheWalk walk(*this, system);
     // No path (the buffer came back without an end), no folder, or a folder no step may empty:
-    // the sweep does nothing and the run goes on.
+    // the system's cache is not swept.
+    StepResult result{.ran = true};
     const auto reported = shell_.specialFolderPath(window, SpecialFolder::InternetCache);
-    if (!reported) return StepResult::stopped(Obstacle::NoCacheFolder);
-    const FolderCheck cacheFolder = fileSystem->checkFolderToEmpty(*reported, FolderOrigin::System);
-    if (!cacheFolder) return StepResult::stopped(Obstacle::FolderRefused, cacheFolder.refusal);
-    fileSystem->beginStep();
-    if (!fileSystem->sweepContent(cacheFolder.path)) {
-        const auto folder = fileSystem->GetFolder(cacheFolder.path);
-        if (!folder) return StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing);
-        ListDisk(*folder);
+    FolderCheck cacheFolder;
+    if (!reported) {
+        result = StepResult::stopped(Obstacle::NoCacheFolder);
+    } else if (!(cacheFolder = fileSystem->checkFolderToEmpty(*reported, FolderOrigin::System))) {
+        result = StepResult::stopped(Obstacle::FolderRefused, cacheFolder.refusal);
     }
-    return systemFolderResult(*fileSystem, {.ran = true, .tally = fileSystem->tally()});
+    fileSystem->beginStep();
+    if (system == System::Linux) {
+        // The caches lie in the cache folder, and every other folder of it goes as it always did.
+        if (result.obstacle != Obstacle::None) return result;
+        if (!walk.walk(cacheFolder.path, true))
+            return StepResult::stopped(Obstacle::FolderRefused, FolderRefusal::Missing);
+    } else {
+        // The system's own cache folder first, as a whole; then the browsers' and the others'
+        // caches in the user's local application data, each where it is found.
+        CacheRow& own = walk.row(kSystemCacheName, kSystemCacheLabel, CacheKind::Web);
+        if (result.obstacle == Obstacle::None) walk.sweepWhole(own, cacheFolder.path);
+        if (const auto caches = shell_.specialFolderPath(window, SpecialFolder::UserCaches);
+            caches && !stopped()) {
+            walk.walk(*caches, false);
+        }
+    }
+    result.tally = walk.removed();
+    result.caches = std::move(walk).rows();
+    // The system's folder missing or refused is the step's trouble only when nothing else of the
+    // caches was found: the browsers' caches were swept all the same.
+    if (result.obstacle != Obstacle::None && result.caches.size() > 1) {
+        result.obstacle = Obstacle::None;
+        result.refusal = FolderRefusal::None;
+    }
+    return systemFolderResult(*fileSystem, std::move(result));
 }
 
 void CleaningSteps::ListDisk(Folder& myFolder) {

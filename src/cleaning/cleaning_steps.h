@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "cleaning/known_caches.h"
 #include "cleaning/run_report.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
@@ -48,6 +49,9 @@ class CleaningSteps {
     // clock says (seconds since the epoch). The run's steps take theirs from the working
     // section ("TempHod", "KosDni").
     void setAgeRules(int tempHours, int binDays);
+    // What the Internet step deletes of the caches it knows, against their kinds' defaults. The
+    // run's step takes them from the working section ("IntPonechat", "IntMazat").
+    void setCacheChoices(CacheChoices choices) { cacheChoices_ = std::move(choices); }
     std::function<std::int64_t()> clock = [] {
         return static_cast<std::int64_t>(std::time(nullptr));
     };
@@ -71,6 +75,10 @@ class CleaningSteps {
     // subfolder deleted (without force) after its own sweep, files deleted with force, the cache
     // folder itself kept. A file system with a walk of its own for these rules does it in one
     // (FileSystem::sweepContent); ListDisk goes through the cache item by item otherwise.
+    // The caches of the table (see knownCaches) are swept by the same rules, each by the choice
+    // made of it: on Windows after the system's cache folder, in %LOCALAPPDATA%; on Linux they
+    // lie in the cache folder, whose other folders go as a whole. A cache that a running
+    // browser holds stays; one kept by choice is measured, to say what stayed.
     void startDel() { resultOf(report, Step::Internet) = sweep(); }
     void ListDisk(Folder& myFolder);
     void delTempFelder(const std::string& tempFolder);
@@ -87,6 +95,7 @@ class CleaningSteps {
     int ageRule(std::string_view key, int most);
     bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
     StepResult sweep();
+    friend class CacheWalk;
 
     SettingsStore* store_ = nullptr;
     Shell& shell_;
@@ -94,6 +103,7 @@ class CleaningSteps {
     const std::atomic<bool>* stop_ = nullptr;
     int tempHours_ = 0;
     int binDays_ = 0;
+    CacheChoices cacheChoices_;
 };
 
 }  // namespace smetko

@@ -27,6 +27,7 @@ std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem,
     std::string folder;
     std::string title = "rychlé čištění";
     std::pair<int, int> ages{0, 0};  // the quick run keeps nothing for its age
+    CacheChoices choices;            // nor chooses against the caches' defaults
     if (profile) {
         const auto read = [&](std::string_view key) { return store.readSetting(*profile, key); };
         on = {encoding::readFlag(read(key::Temp)), encoding::readFlag(read(key::Dok)),
@@ -35,14 +36,17 @@ std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem,
         folder = read(key::UserF);
         ages = {encoding::readWholeNumber(read(key::TempHod), kMostKeptHours),
                 encoding::readWholeNumber(read(key::KosDni), kMostKeptDays)};
+        choices = CacheChoices::read(read(key::IntPonechat), read(key::IntMazat));
         title = ui::profileCaption(read(key::Jmeno), *profile == section::User1 ? 1 : 2);
     }
     CleaningSteps steps(shell);
     steps.setAction(Action::Measure);
     steps.setAgeRules(ages.first, ages.second);
+    steps.setCacheChoices(std::move(choices));
     steps.takeFileSystem(std::move(fileSystem));
     std::string text = "Náhled – " + title + " (nic se nesmaže):\n";
     Tally total;
+    std::string kept;
     constexpr std::size_t kColumn = 31;
     for (std::size_t index = 0; index < on.size(); ++index) {
         text += padded(wording.stepNames[index] + ":", kColumn);
@@ -58,9 +62,23 @@ std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem,
         total += result.tally;
         text += czechItems(result.tally.removed) + ", " +
                 czechSize(result.tally.bytes, wording.sizeUnitBase) + "\n";
+        // Each cache the Internet step found, under it.
+        for (const CacheRow& row : result.caches) {
+            text += padded("  " + row.label + ":", kColumn);
+            if (row.running) {
+                text += "ponecháno, prohlížeč běží\n";
+            } else if (!row.deleted) {
+                text += "ponecháno, " + czechSize(row.tally.bytes, wording.sizeUnitBase) + "\n";
+            } else {
+                text += czechItems(row.tally.removed) + ", " +
+                        czechSize(row.tally.bytes, wording.sizeUnitBase) + "\n";
+            }
+        }
+        kept = keptByChoiceLine(result, wording.sizeUnitBase);
     }
     text += padded("Celkem:", kColumn) + czechItems(total.removed) + ", " +
             czechSize(total.bytes, wording.sizeUnitBase) + "\n";
+    if (!kept.empty()) text += kept + "\n";
     return text;
 }
 

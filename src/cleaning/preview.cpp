@@ -16,7 +16,7 @@ std::atomic<int> runningThreads{0};
 struct Preview::Job {
     std::atomic<bool> stop{false};
     std::string folder;
-    AgeRules ages;
+    MeasureRules rules;
     std::vector<std::pair<Step, unsigned>> steps;  // with the measure each belongs to
     std::array<std::atomic<bool>, 5> measured{};   // per step: its result was handed over
 };
@@ -35,7 +35,7 @@ void Preview::stop() {
     alive_ = std::make_shared<bool>(true);
 }
 
-void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages) {
+void Preview::measure(std::string folder, std::vector<Step> steps, MeasureRules rules) {
     // A newer measure replaces the one in progress: that one stops at once, and what it had not
     // measured yet is measured by this one, with the newest folder and age rules.
     if (job_) {
@@ -48,7 +48,7 @@ void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages
     }
     auto job = std::make_shared<Job>();
     job->folder = std::move(folder);
-    job->ages = ages;
+    job->rules = std::move(rules);
     std::sort(steps.begin(), steps.end());  // in the order a run takes them
     for (const Step step : steps)
         job->steps.emplace_back(step, ++newest_[static_cast<std::size_t>(step)]);
@@ -76,7 +76,8 @@ void Preview::measure(std::string folder, std::vector<Step> steps, AgeRules ages
             CleaningSteps steps(*shell);
             steps.setAction(Action::Measure);
             steps.setStop(&job->stop);
-            steps.setAgeRules(job->ages.tempHours, job->ages.binDays);
+            steps.setAgeRules(job->rules.tempHours, job->rules.binDays);
+            steps.setCacheChoices(job->rules.caches);
             steps.takeFileSystem(makeFileSystem ? makeFileSystem() : nullptr);
             for (const auto& [step, measure] : job->steps) {
                 if (job->stop) break;

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "cleaning/known_caches.h"
 #include "cleaning/run_report.h"
 #include "window/application.h"
 
 namespace smetko {
 
-// The age rules a measure counts with (see CleaningSteps::setAgeRules); 0: none.
-struct AgeRules {
+// What a measure counts with, as a run would: the age rules (see CleaningSteps::setAgeRules; 0:
+// none) and the caches chosen (see CleaningSteps::setCacheChoices).
+struct MeasureRules {
     int tempHours = 0;
     int binDays = 0;
+    CacheChoices caches;
 };
 
 // What the steps would remove and free now, counted off the windows' thread with a file-system
@@ -33,13 +36,13 @@ class Preview {
     Preview(const Preview&) = delete;
     Preview& operator=(const Preview&) = delete;
 
-    // Measures the steps given, the chosen folder being `folder`, with the age rules given. A
+    // Measures the steps given, the chosen folder being `folder`, with the rules given. A
     // measure still in progress stops, and the steps it had not measured yet are measured by this
     // one: one measure at a time, and only the newest result of a step is reported.
-    void measure(std::string folder, std::vector<Step> steps, AgeRules ages = {});
-    void measureAll(std::string folder, AgeRules ages = {}) {
+    void measure(std::string folder, std::vector<Step> steps, MeasureRules rules = {});
+    void measureAll(std::string folder, MeasureRules rules = {}) {
         measure(std::move(folder),
-                {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir}, ages);
+                {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir}, rules);
     }
     // Every measure in progress ends; nothing more is reported.
     void stop();

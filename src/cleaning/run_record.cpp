@@ -47,6 +47,11 @@ RunRecord recordOf(const RunReport& report, const ui::Wording& wording, std::str
         record.bytes += result.tally.bytes;
     }
     record.troubles = troubleLines(report, wording);
+    const StepResult& internet = resultOf(report, Step::Internet);
+    for (std::string note : {runningBrowsersLine(internet),
+                             keptByChoiceLine(internet, wording.sizeUnitBase)}) {
+        if (!note.empty()) record.notes.push_back(std::move(note));
+    }
     return record;
 }
 
@@ -54,6 +59,7 @@ std::string lineOf(const RunRecord& record) {
     std::string line = field(record.when) + '\t' + field(record.name) + '\t' +
                        std::to_string(record.removed) + '\t' + std::to_string(record.bytes);
     for (const std::string& trouble : record.troubles) line += '\t' + field(trouble);
+    for (const std::string& note : record.notes) line += "\n\t" + field(note);
     return line;
 }
 
@@ -78,8 +84,16 @@ std::optional<RunRecord> recordFrom(std::string_view line) {
 }
 
 std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines) {
+    std::vector<std::string> notes;  // newest first, as they are met
     for (std::size_t line = lines.size(); line-- > 0;) {
-        if (auto record = recordFrom(lines[line])) return record;
+        if (auto record = recordFrom(lines[line])) {
+            record->notes.assign(notes.rbegin(), notes.rend());
+            return record;
+        }
+        if (lines[line].starts_with('\t'))
+            notes.push_back(lines[line].substr(1));
+        else
+            notes.clear();  // the notes of a record that does not read
     }
     return std::nullopt;
 }
@@ -109,12 +123,14 @@ std::string describe(const RunRecord& record, const ui::Wording& wording) {
     std::string text =
         czechWhen(record.when) + ", " + record.name + ": " + removedAndFreed(record, wording) + ".";
     for (const std::string& trouble : record.troubles) text += "\n" + trouble;
+    for (const std::string& note : record.notes) text += "\n" + note;
     return text;
 }
 
 std::string logMessage(const RunRecord& record, const ui::Wording& wording) {
     std::string text = record.name + ": " + removedAndFreed(record, wording) + ".";
     for (const std::string& trouble : record.troubles) text += " " + trouble;
+    for (const std::string& note : record.notes) text += " " + note;
     // One line of the log: a control character of a name could forge another.
     std::string line;
     for (const char c : text) {

@@ -19,6 +19,8 @@ struct RunRecord {
     std::uint64_t removed = 0;
     std::uint64_t bytes = 0;
     std::vector<std::string> troubles;
+    // What stayed of the caches, not for a fault: browsers that ran, caches kept by choice.
+    std::vector<std::string> notes;
 
     bool operator==(const RunRecord&) const = default;
 };
@@ -30,11 +32,14 @@ RunRecord recordOf(const RunReport& report, const ui::Wording& wording, std::str
                    std::string name);
 
 // The record's line: its fields apart by tabs, the troubles last, one field each. A line that
-// does not read as one (cut short by a crash, written by another program) gives nullopt.
+// does not read as one (cut short by a crash, written by another program) gives nullopt. The
+// notes follow on lines of their own, each begun by a tab: no record's line begins so, and
+// earlier versions pass over them.
 std::string lineOf(const RunRecord& record);
 std::optional<RunRecord> recordFrom(std::string_view line);
 
-// The newest record among the lines, oldest first; nullopt when none reads.
+// The newest record among the lines, oldest first, with the notes that follow it; nullopt when
+// none reads.
 std::optional<RunRecord> lastRecord(const std::vector<std::string>& lines);
 
 // What the main window shows after the date, in the little room its status bar has: the space

@@ -118,6 +118,38 @@ std::string czechSize(std::uint64_t bytes, unsigned base) {
     return {};
 }
 
+std::string czechList(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " a " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string runningBrowsersLine(const StepResult& result) {
+    std::vector<std::string> browsers;
+    for (const CacheRow& row : result.caches) {
+        if (row.running) browsers.push_back(row.label);
+    }
+    if (browsers.empty()) return {};
+    return browsers.size() == 1
+               ? "Mezipaměť prohlížeče " + browsers.front() + " zůstala, protože prohlížeč běží."
+               : "Mezipaměť prohlížečů " + czechList(browsers) +
+                     " zůstala, protože prohlížeče běží.";
+}
+
+std::string keptByChoiceLine(const StepResult& result, unsigned sizeBase) {
+    std::string text;
+    for (const CacheRow& row : result.caches) {
+        if (row.deleted || row.running || (row.tally.bytes == 0 && row.tally.removed == 0))
+            continue;
+        text += text.empty() ? "Ponecháno podle nastavení: " : ", ";
+        text += row.label + " " + czechSize(row.tally.bytes, sizeBase);
+    }
+    return text.empty() ? text : text + ".";
+}
+
 std::vector<std::string> troubleLines(const RunReport& report, const ui::Wording& wording) {
     std::vector<std::string> lines;
     for (std::size_t step = 0; step < report.size(); ++step) {
@@ -193,6 +225,11 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
     stayed(total.readOnly, "je jen pro čtení", "jsou jen pro čtení");
     stayed(total.kept, "ji chrání systém", "je chrání systém");
     stayed(total.young, "je příliš nová", "jsou příliš nové");
+    const StepResult& internet = resultOf(report, Step::Internet);
+    for (const std::string& line : {runningBrowsersLine(internet),
+                                    keptByChoiceLine(internet, wording.sizeUnitBase)}) {
+        if (!line.empty()) message.text += "\n" + line;
+    }
     return message;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cleaning/known_caches.h"
 #include "platform/file_system.h"
 #include "window/wording.h"
 
@@ -22,12 +23,27 @@ enum class Obstacle {
     FolderRefused,      // the folder is no folder a step may empty (see the refusal)
 };
 
+// A cache the Internet step went through: a known cache found, another folder of the cache, or
+// the files lying in it.
+struct CacheRow {
+    std::string name;  // as the settings keep it (see CacheChoices)
+    std::string label;
+    CacheKind kind = CacheKind::Other;
+    bool deleted = false;  // the step deletes it: its kind's default, or the person's choice
+    bool running = false;  // a browser that runs holds it, so it stays and is not measured
+    Tally tally;           // what it removed, or for one kept what deleting it would
+
+    bool operator==(const CacheRow&) const = default;
+};
+
 // What one step did: nothing at all when it was off.
 struct StepResult {
     bool ran = false;
     Obstacle obstacle = Obstacle::None;
     FolderRefusal refusal = FolderRefusal::None;
     Tally tally;
+    // The Internet step: each cache it went through, known ones first in the table's order.
+    std::vector<CacheRow> caches;
 
     // A step that was on but could not run.
     static StepResult stopped(Obstacle why, FolderRefusal refusal = FolderRefusal::None) {
@@ -62,6 +78,22 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
 // A line for each step that ran and could not do its work: "Vybraná složka: nic nebylo
 // odstraněno, složka neexistuje."
 std::vector<std::string> troubleLines(const RunReport& report, const ui::Wording& wording);
+
+// The Internet step's lines of what stayed of its caches, "" for none: the browsers that run
+// ("Mezipaměť prohlížeče Chrome zůstala, protože prohlížeč běží.") and what the person keeps
+// ("Ponecháno podle nastavení: pip 2,1 GB, modely Hugging Face 12 GB.").
+std::string runningBrowsersLine(const StepResult& result);
+std::string keptByChoiceLine(const StepResult& result, unsigned sizeBase);
+// "A", "A a B", "A, B a C".
+std::string czechList(const std::vector<std::string>& items);
+
+// The Internet step's lines of what stayed of its caches, "" for none: the browsers that run
+// ("Mezipaměť prohlížeče Chrome zůstala, protože prohlížeč běží.") and what the person keeps
+// ("Ponecháno podle nastavení: pip 2,1 GB, modely Hugging Face 12 GB.").
+std::string runningBrowsersLine(const StepResult& result);
+std::string keptByChoiceLine(const StepResult& result, unsigned sizeBase);
+// "A", "A a B", "A, B a C".
+std::string czechList(const std::vector<std::string>& items);
 
 // Why a step that was on could not run at all ("složka neexistuje"); "" when it ran.
 std::string obstacleOf(const StepResult& result);

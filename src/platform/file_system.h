@@ -96,6 +96,17 @@ struct Tally {
         young += other.young;
         return *this;
     }
+    // What was counted since `earlier`, a tally of the same step taken before.
+    Tally operator-(const Tally& earlier) const {
+        return {.removed = removed - earlier.removed,
+                .bytes = bytes - earlier.bytes,
+                .inUse = inUse - earlier.inUse,
+                .readOnly = readOnly - earlier.readOnly,
+                .denied = denied - earlier.denied,
+                .failed = failed - earlier.failed,
+                .kept = kept - earlier.kept,
+                .young = young - earlier.young};
+    }
     bool operator==(const Tally&) const = default;
 };
 
@@ -134,6 +145,14 @@ class FileSystem {
     // the caller then goes through it item by item, to the same end.
     virtual bool sweepContent(const std::string& folderPath) {
         (void)folderPath;
+        return false;
+    }
+
+    // The same for a folder this file system handed out (see GetFolder), through the handle it
+    // was listed by: a link put in its place meanwhile is not followed. False when this file
+    // system has no such walk: the caller goes through it item by item.
+    virtual bool sweepFolder(Folder& folder) {
+        (void)folder;
         return false;
     }
 

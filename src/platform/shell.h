@@ -8,10 +8,16 @@
 
 namespace smetko {
 
+// The system a program runs on, where the places of its files differ.
+enum class System { Windows, Linux };
+
 // A native window handle, carried through the core without its system's type.
 using WindowHandle = std::uintptr_t;
 
-enum class SpecialFolder { InternetCache, Startup };
+// The Internet cache and the Startup folder, and the user's folders that caches and browsers'
+// profiles lie in (see UserFolder): Windows %LOCALAPPDATA%, %APPDATA%, the profile folder; Linux
+// $XDG_CACHE_HOME, $XDG_CONFIG_HOME, $HOME.
+enum class SpecialFolder { InternetCache, Startup, UserCaches, UserSettings, UserHome };
 
 // The desktop shell's services that the cleaning steps, the Startup entry and the folder choice
 // rely on.
@@ -23,6 +29,15 @@ class Shell {
     // first NUL, or nullopt when the buffer comes back without one.
     virtual std::optional<std::string> specialFolderPath(WindowHandle owner,
                                                          SpecialFolder which) = 0;
+
+    // Which system's places the caches are known by (see KnownCache).
+    virtual System system() const = 0;
+
+    // Whether a running browser holds the lock of its profile at `path` (see ProfileLock): on
+    // Windows a file it keeps open, on Linux a link naming a process that lives (on this
+    // machine, or on another one, which cannot be asked) or a file another process locks. False
+    // when there is no such file or no one holds it.
+    virtual bool lockHeld(const std::string& path) = 0;
 
     // Clears the user's list of recent documents; what it deleted, or could not.
     virtual Tally clearRecentDocuments() = 0;

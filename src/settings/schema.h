@@ -28,6 +28,10 @@ inline constexpr std::string_view Exit = "Exit";    // flag: end the program aft
 inline constexpr std::string_view KosDni = "KosDni";  // whole days: bin items deleted since stay
 inline constexpr std::string_view TempHod =
     "TempHod";  // whole hours: temp items changed since stay
+// The Internet step's caches chosen against their kinds' defaults, in the working section and
+// in both profiles: names of rows apart by "/"; absent or empty: the defaults.
+inline constexpr std::string_view IntPonechat = "IntPonechat";  // rows kept that would go
+inline constexpr std::string_view IntMazat = "IntMazat";        // dear rows that go
 // Profiles only.
 inline constexpr std::string_view Jmeno = "Jmeno";  // text: the profile's name, <= 15 characters
 inline constexpr std::string_view Zap = "Zap";      // flag: the profile is switched on
@@ -47,16 +51,22 @@ inline constexpr int kMostKeptDays = 3650;   // "KosDni" reads as at most this
 inline constexpr int kMostKeptHours = 8760;  // "TempHod" reads as at most this
 
 // Write groups: the keys each writer stores, one after another, in this order.
-inline constexpr std::array kQuickRunKeys{key::Temp,  key::Dok,  key::Int,    key::Kos,    key::Dir,
-                                          key::UserF, key::Exit, key::KosDni, key::TempHod};
-inline constexpr std::array kStartupProfileKeys{key::Dir,  key::Dok,   key::Int,    key::Kos,
-                                                key::Temp, key::UserF, key::KosDni, key::TempHod};
+inline constexpr std::array kQuickRunKeys{key::Temp,    key::Dok,         key::Int,
+                                          key::Kos,     key::Dir,         key::UserF,
+                                          key::Exit,    key::KosDni,      key::TempHod,
+                                          key::IntPonechat, key::IntMazat};
+inline constexpr std::array kStartupProfileKeys{key::Dir,     key::Dok,         key::Int,
+                                                key::Kos,     key::Temp,        key::UserF,
+                                                key::KosDni,  key::TempHod,     key::IntPonechat,
+                                                key::IntMazat};
 inline constexpr std::array kMainWindowProfileKeys{key::Dir,  key::Dok,    key::Int,
                                                    key::Kos,  key::Temp,   key::UserF,
-                                                   key::Exit, key::KosDni, key::TempHod};
+                                                   key::Exit, key::KosDni, key::TempHod,
+                                                   key::IntPonechat, key::IntMazat};
 inline constexpr std::array kProfileSaveKeys{key::Temp, key::Dok,    key::Int,    key::Kos,
                                              key::Exit, key::Dir,    key::UserF,  key::Jmeno,
-                                             key::Zap,  key::KosDni, key::TempHod};
+                                             key::Zap,  key::KosDni, key::TempHod,
+                                             key::IntPonechat, key::IntMazat};
 inline constexpr std::array kProgramSaveKeys{key::Start, key::StartU1, key::StartU2, key::StartP1,
                                              key::StartP2};
 

@@ -68,7 +68,9 @@ void frmNaS::cmdStart_Click() {
                             folder.userFolderValue(),
                             encoding::writeFlag(false),
                             encoding::writeWholeNumber(0),
-                            encoding::writeWholeNumber(0)};
+                            encoding::writeWholeNumber(0),
+                            sizes.caches.keepText(),
+                            sizes.caches.removeText()};
     // "Exit" off: a quick run never ends the program, whatever the last profile run left there;
     // no age rule either: a quick run keeps nothing for its age.
     // A run from a half-written working section would clean what an earlier run set up.

@@ -135,6 +135,7 @@ void frmUNaS::Form_Load() {
         boxes[i]->setValue(encoding::readCheckState(read(keys[i])));
     txtTempHod.setValue(encoding::readWholeNumber(read(key::TempHod), kMostKeptHours));
     txtKosDni.setValue(encoding::readWholeNumber(read(key::KosDni), kMostKeptDays));
+    sizes.caches = CacheChoices::read(read(key::IntPonechat), read(key::IntMazat));
     // A profile never saved is offered switched on.
     const std::string on = read(key::Zap);
     (on.empty() || encoding::readFlag(on) ? z1 : z0).setValue(true);
@@ -155,7 +156,9 @@ void frmUNaS::cmdSave_Click() {
                             txtJmeno.text(),
                             encoding::writeFlag(z1.value()),
                             encoding::writeWholeNumber(txtKosDni.value()),
-                            encoding::writeWholeNumber(txtTempHod.value())};
+                            encoding::writeWholeNumber(txtTempHod.value()),
+                            sizes.caches.keepText(),
+                            sizes.caches.removeText()};
     if (!writeGroup(app().services().store, section_, schema::kProfileSaveKeys, values)) {
         message(
             "Čištění se nepodařilo uložit. Zkontrolujte, zda lze zapisovat do nastavení, "

@@ -89,9 +89,10 @@ void StepSizes::followAgeRules(NumberBox& tempHours, NumberBox& binDays) {
     }
 }
 
-AgeRules StepSizes::ages() const {
+MeasureRules StepSizes::ages() const {
     return {.tempHours = tempHours_ != nullptr ? tempHours_->value() : 0,
-            .binDays = binDays_ != nullptr ? binDays_->value() : 0};
+            .binDays = binDays_ != nullptr ? binDays_->value() : 0,
+            .caches = caches};
 }
 
 void StepSizes::start() {

@@ -38,6 +38,10 @@ class StepSizes {
     Timer tmrSlozka;  // the chosen folder is measured again once its text rests
     Timer tmrVek;     // so is a step once its age rule rests
 
+    // The Internet step's caches as chosen in the window (its defaults until then), which the
+    // measure counts by and the window stores.
+    CacheChoices caches;
+
     // What was measured of each step so far (nothing while it is being counted).
     const std::optional<StepResult>& measured(Step step) const {
         return measured_[static_cast<std::size_t>(step)];
@@ -49,7 +53,7 @@ class StepSizes {
     void tie(Step step);
     void show(Step step, const StepResult& result);
     void showTotal();
-    AgeRules ages() const;
+    MeasureRules ages() const;
 
     Window& window_;
     std::array<CheckBox*, 5> steps_;

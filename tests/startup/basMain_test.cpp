@@ -68,7 +68,7 @@ TEST_F(MainTest, ArgumentTextChoosesTheWindowAndProfile) {
         if (c.profileCopied) {
             EXPECT_THAT(forms.shown, ElementsAre(FormId::frmGoStart));
             EXPECT_EQ(real->readSetting("Temp", "Temp"), *c.profileCopied);
-            EXPECT_EQ(store.writes.size(), 8u);  // the six keys and the age rules
+            EXPECT_EQ(store.writes.size(), 10u);  // six keys, the age rules, the caches chosen
         } else {
             EXPECT_THAT(forms.shown, ElementsAre(FormId::frmSplash));
             EXPECT_THAT(store.writes, IsEmpty());

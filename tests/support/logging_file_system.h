@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -110,8 +112,25 @@ class StalledFileSystem final : public FileSystem {
 class ShellLog final : public Shell {
   public:
     std::optional<std::string> specialFolderPath(WindowHandle, SpecialFolder which) override {
-        calls.push_back(which == SpecialFolder::InternetCache ? "cache path" : "startup path");
-        return which == SpecialFolder::InternetCache ? cachePath : startupPath;
+        switch (which) {
+            case SpecialFolder::InternetCache:
+                calls.push_back("cache path");
+                return cachePath;
+            case SpecialFolder::Startup:
+                calls.push_back("startup path");
+                return startupPath;
+            case SpecialFolder::UserCaches:
+                return userCaches;
+            case SpecialFolder::UserSettings:
+                return userSettings;
+            case SpecialFolder::UserHome:
+                break;
+        }
+        return userHome;
+    }
+    System system() const override { return onSystem; }
+    bool lockHeld(const std::string& path) override {
+        return std::find(heldLocks.begin(), heldLocks.end(), path) != heldLocks.end();
     }
     Tally clearRecentDocuments() override {
         calls.push_back("clear recent");
@@ -131,6 +150,15 @@ class ShellLog final : public Shell {
 
     std::optional<std::string> cachePath;
     std::optional<std::string> startupPath;
+    // The folders of the user's caches, settings and home (none unless given), and the browsers'
+    // locks that count as held.
+    std::optional<std::string> userCaches, userSettings, userHome;
+    std::vector<std::string> heldLocks;
+#ifdef _WIN32
+    System onSystem = System::Windows;
+#else
+    System onSystem = System::Linux;
+#endif
     std::optional<std::string> chosenFolder = std::string();
     Shell* browseThrough = nullptr;  // a real shell whose folder dialog answers instead
     Tally recentTally;               // what the recent list and the bins say they did

@@ -262,7 +262,8 @@ TEST_F(SetupWindowsTest, StartWritesItsKeysInOrderExitOffNoAgeRuleThenRuns) {
     program.deliver([&] { quick.cmdStart.click(); });
     EXPECT_THAT(program.recording.writes,
                 ElementsAre("Temp/Temp=0", "Temp/Dok=0", "Temp/Int=0", "Temp/Kos=0", "Temp/Dir=0",
-                            "Temp/UserF=", "Temp/Exit=0", "Temp/KosDni=0", "Temp/TempHod=0"));
+                            "Temp/UserF=", "Temp/Exit=0", "Temp/KosDni=0", "Temp/TempHod=0",
+                            "Temp/IntPonechat=", "Temp/IntMazat="));
     EXPECT_EQ(openForm(), FormId::frmGo);
     EXPECT_THAT(program.desktop.calls, ElementsAre("help /opt/smetko/help/index.html"));
 }
@@ -297,7 +298,7 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
          {kCleared, kCleared, kCleared, kCleared, kCleared, kCleared},
          true,
          {"Temp=0", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=1",
-          "KosDni=0", "TempHod=0"}},
+          "KosDni=0", "TempHod=0", "IntPonechat=", "IntMazat="}},
         {"User1",
          " (1)",
          {{"Jmeno", "Týdenní úklid"},
@@ -310,11 +311,14 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
           {"UserF", kept},
           {"Exit", "1"},
           {"KosDni", "30"},
-          {"TempHod", "024"}},
+          {"TempHod", "024"},
+          {"IntPonechat", "chrome//:zed/chrome"},
+          {"IntMazat", "pip/huggingface"}},
          {kCleared, kTicked, kTicked, kCleared, kTicked, kTicked},
          true,
          {"Temp=0", "Dok=1", "Int=1", "Kos=0", "Exit=1", "Dir=1", "UserF=" + kept,
-          "Jmeno=Týdenní úklid", "Zap=1", "KosDni=30", "TempHod=24"}},
+          "Jmeno=Týdenní úklid", "Zap=1", "KosDni=30", "TempHod=24", "IntPonechat=chrome/:zed",
+          "IntMazat=pip/huggingface"}},
         // "Vypnuto"; "Dir" 1 with no folder is saved as 0; an age rule that is no number, or one
         // past its range, reads as the most it may be.
         {"User2",
@@ -323,7 +327,7 @@ TEST_F(SetupWindowsTest, EditorLoadsTheProfileNamedByTheSettingsWindowAndSavesIt
          {kTicked, kCleared, kCleared, kCleared, kTicked, kCleared},
          false,
          {"Temp=1", "Dok=0", "Int=0", "Kos=0", "Exit=0", "Dir=0", "UserF=", "Jmeno=", "Zap=0",
-          "KosDni=3650", "TempHod=8760"}},
+          "KosDni=3650", "TempHod=8760", "IntPonechat=", "IntMazat="}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);

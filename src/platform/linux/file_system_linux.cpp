@@ -285,6 +285,14 @@ class LinuxFolder final : public Folder {
     LinuxFolder& operator=(const LinuxFolder&) = delete;
 
     const std::string& Path() const override { return path_; }
+    // The folder as it was opened, for a walk through its handle.
+    const OpenFolder& opened() const { return self_; }
+    // Its content was gone through by such a walk (all of it gone, or not): the folder itself
+    // may be deleted next, as when its listing was gone through.
+    void sweptThrough(bool allGone) {
+        contentGone_ = allGone;
+        noteSelf();
+    }
 
     // What became of an item this folder handed out.
     void outcome(bool gone) { contentGone_ = contentGone_ && gone; }
@@ -516,6 +524,16 @@ bool LinuxFileSystem::sweepContent(const std::string& folderPath) {
     walk::Rules rules = this->rules(true);
     rules.keepReadOnlyFolders = true;
     walk::emptyContent(*folder, rules);
+    return true;
+}
+
+bool LinuxFileSystem::sweepFolder(Folder& folder) {
+    auto* listed = dynamic_cast<LinuxFolder*>(&folder);
+    if (listed == nullptr || listed->opened().fd < 0) return false;
+    forgetParent();
+    walk::Rules rules = this->rules(true);
+    rules.keepReadOnlyFolders = true;
+    listed->sweptThrough(walk::emptyContent(listed->opened(), rules));
     return true;
 }
 

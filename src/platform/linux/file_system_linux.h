@@ -71,6 +71,8 @@ class LinuxFileSystem final : public FileSystem {
     // following it; a component another user could swap (see isSwappable) refuses the folder.
     FolderCheck checkFolderToEmpty(std::string_view text, FolderOrigin origin) override;
     bool sweepContent(const std::string& folderPath) override;
+    // Through the handle the folder was listed by.
+    bool sweepFolder(Folder& folder) override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
     // relative to it need to know; nullopt when the handle is no folder.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,11 +46,66 @@ std::string under(const std::string& top, const std::string& name) {
 LinuxShell::LinuxShell(std::string mountTable) : mountTable_(std::move(mountTable)) {}
 
 std::optional<std::string> LinuxShell::specialFolderPath(WindowHandle, SpecialFolder which) {
-    const std::string path = which == SpecialFolder::InternetCache
-                                 ? linux_env::cacheHome()
-                                 : linux_env::configHome() + "/autostart";
+    std::string path;
+    switch (which) {
+        case SpecialFolder::InternetCache:
+        case SpecialFolder::UserCaches:
+            path = linux_env::cacheHome();
+            break;
+        case SpecialFolder::Startup:
+            path = linux_env::configHome() + "/autostart";
+            break;
+        case SpecialFolder::UserSettings:
+            path = linux_env::configHome();
+            break;
+        case SpecialFolder::UserHome:
+            path = linux_env::home();
+            break;
+    }
     if (path.empty() || path.front() != '/') return std::nullopt;
     return path;
+}
+
+namespace {
+
+// The process a browser's lock link names: "host-1234" (Chromium) or "127.0.0.1:+1234" (Firefox).
+// Whether it lives, when the host is this machine; a lock of another machine (a home shared by
+// the network) is taken as held, since that machine cannot be asked.
+bool linkNamesALiveProcess(const std::string& target) {
+    std::size_t digits = target.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(target[digits - 1])) != 0)
+        --digits;
+    if (digits == target.size() || digits == 0 || target.size() - digits > 9) return false;
+    const long pid = std::stol(target.substr(digits));
+    const std::string host = target.substr(0, digits - 1);
+    const char mark = target[digits - 1];
+    if (mark == '-') {
+        char name[256] = {};
+        if (gethostname(name, sizeof name - 1) == 0 && host != name) return true;
+    } else if (mark != '+') {
+        return false;
+    }
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+}  // namespace
+
+bool LinuxShell::lockHeld(const std::string& path) {
+    struct stat facts {};
+    if (lstat(path.c_str(), &facts) != 0) return false;
+    if (S_ISLNK(facts.st_mode)) {
+        char target[512];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        return length > 0 && linkNamesALiveProcess(std::string(target, static_cast<std::size_t>(length)));
+    }
+    if (!S_ISREG(facts.st_mode)) return false;
+    // A file the browser locks while it runs: another process's lock on it shows.
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd.get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 namespace {

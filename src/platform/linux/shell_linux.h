@@ -31,6 +31,11 @@ class LinuxShell final : public Shell {
     // Desktops watch the trash folders themselves.
     void updateRecycleBinIcon() override {}
 
+    System system() const override { return System::Linux; }
+
+    // A link naming a process ("host-pid", "address:+pid") or a file locked by another process.
+    bool lockHeld(const std::string& path) override;
+
     // QFileDialog for folders, modal to the window.
     std::optional<std::string> browseForFolder(WindowHandle owner,
                                                const std::string& title) override;

@@ -30,17 +30,6 @@ std::optional<std::wstring> Win32Shell::textOfBuffer(const wchar_t* buffer, std:
     return std::wstring(text.substr(0, end));
 }
 
-std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, SpecialFolder which) {
-    // Filled with blanks first: a call that writes nothing leaves no NUL, and so no path.
-    wchar_t buffer[MAX_PATH];
-    std::wmemset(buffer, L' ', MAX_PATH);
-    const int folder = which == SpecialFolder::InternetCache ? CSIDL_INTERNET_CACHE : CSIDL_STARTUP;
-    SHGetSpecialFolderPathW(reinterpret_cast<HWND>(owner), buffer, folder, FALSE);
-    const auto text = textOfBuffer(buffer, MAX_PATH);
-    if (!text) return std::nullopt;
-    return win32::utf8(*text);
-}
-
 namespace {
 
 // The final path of a known folder of the user's, or "" when there is none.
@@ -52,6 +41,46 @@ std::string knownFolderPath(REFKNOWNFOLDERID id) {
     CoTaskMemFree(path);
     return result;
 }
+
+}  // namespace
+
+std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, SpecialFolder which) {
+    // The user's folders of caches and settings as the known folders give them.
+    if (which == SpecialFolder::UserCaches || which == SpecialFolder::UserSettings ||
+        which == SpecialFolder::UserHome) {
+        const std::string path = knownFolderPath(which == SpecialFolder::UserCaches ? FOLDERID_LocalAppData
+                                                 : which == SpecialFolder::UserSettings
+                                                     ? FOLDERID_RoamingAppData
+                                                     : FOLDERID_Profile);
+        if (path.empty()) return std::nullopt;
+        return path;
+    }
+    // Filled with blanks first: a call that writes nothing leaves no NUL, and so no path.
+    wchar_t buffer[MAX_PATH];
+    std::wmemset(buffer, L' ', MAX_PATH);
+    const int folder = which == SpecialFolder::InternetCache ? CSIDL_INTERNET_CACHE : CSIDL_STARTUP;
+    SHGetSpecialFolderPathW(reinterpret_cast<HWND>(owner), buffer, folder, FALSE);
+    const auto text = textOfBuffer(buffer, MAX_PATH);
+    if (!text) return std::nullopt;
+    return win32::utf8(*text);
+}
+
+bool Win32Shell::lockHeld(const std::string& path) {
+    // A browser keeps its lock open for writing, or shared with no one, while it runs: opening
+    // it so that no one else may write meets its handle. A lock that is not there, or that
+    // opens, is no running browser's; any other answer is taken as one.
+    const HANDLE file = CreateFileW(win32::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+           error != ERROR_INVALID_NAME;
+}
+
+namespace {
 
 bool underWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;

@@ -19,6 +19,9 @@ class Win32Shell final : public Shell {
     // object, with their records.
     Tally emptyRecycleBins(WindowHandle owner) override;
     void updateRecycleBinIcon() override;
+    System system() const override { return System::Windows; }
+    // A lock file that cannot be opened with writing denied to others: a browser holds it.
+    bool lockHeld(const std::string& path) override;
     std::optional<std::string> browseForFolder(WindowHandle owner,
                                                const std::string& title) override;
 

@@ -149,9 +149,10 @@ TEST_F(LinuxFileSystemTest, SweepingAHostileTreeTouchesNothingOutside) {
         EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
         const Tally& tally = resultOf(steps.report, Step::Internet).tally;
         EXPECT_EQ(tally.inUse, 4u);
-        // rodir, and the unreadable folder, which has no write bit; item by item, an ordinary
-        // user (who cannot open it) never reaches it to count it.
-        EXPECT_EQ(tally.readOnly, itemByItem && geteuid() != 0 ? 1u : 2u);
+        // rodir, and the unreadable folder, which has no write bit; an ordinary user, who cannot
+        // open it, never reaches it to count it (the cache's folders are gone through one by
+        // one, each as the cache it may be).
+        EXPECT_EQ(tally.readOnly, geteuid() != 0 ? 1u : 2u);
         EXPECT_EQ(tally.denied + tally.failed, 0u);
     }
 }
