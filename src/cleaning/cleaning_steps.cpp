@@ -134,8 +134,9 @@ void CleaningSteps::delRecent() {
 
 void CleaningSteps::delInternet() {
     if (!flagOn(schema::key::Int)) return;
-    cacheChoices_ = CacheChoices::read(store_->readSetting(schema::section::Temp, schema::key::IntPonechat),
-                                       store_->readSetting(schema::section::Temp, schema::key::IntMazat));
+    cacheChoices_ =
+        CacheChoices::read(store_->readSetting(schema::section::Temp, schema::key::IntPonechat),
+                           store_->readSetting(schema::section::Temp, schema::key::IntMazat));
     startDel();
 }
 
@@ -233,7 +234,8 @@ class CacheWalk {
     // Names in the user's folders on Windows are the same whatever their letters' case.
     bool sameName(std::string_view a, std::string_view b) const {
         if (system_ == System::Linux) return a == b;
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                    const auto lower = [](char c) {
                        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
                    };
@@ -243,8 +245,7 @@ class CacheWalk {
 
     // The pattern naming the folder at `at` itself, with what its "*" stood for; or whether a
     // pattern names something below it.
-    const Pattern* match(const std::vector<std::string>& at, std::string& star,
-                         bool& below) const {
+    const Pattern* match(const std::vector<std::string>& at, std::string& star, bool& below) const {
         below = false;
         for (const Pattern& pattern : patterns_) {
             if (pattern.parts.size() < at.size()) continue;
@@ -336,9 +337,10 @@ class CacheWalk {
     const std::string* baseOf(UserFolder which) {
         auto& known = bases_[static_cast<std::size_t>(which)];
         if (!known) {
-            const SpecialFolder folder = which == UserFolder::Caches     ? SpecialFolder::UserCaches
-                                         : which == UserFolder::Settings ? SpecialFolder::UserSettings
-                                                                         : SpecialFolder::UserHome;
+            const SpecialFolder folder = which == UserFolder::Caches ? SpecialFolder::UserCaches
+                                         : which == UserFolder::Settings
+                                             ? SpecialFolder::UserSettings
+                                             : SpecialFolder::UserHome;
             known = shell_.specialFolderPath(steps_.window, folder).value_or("");
         }
         return known->empty() ? nullptr : &*known;

@@ -48,8 +48,8 @@ RunRecord recordOf(const RunReport& report, const ui::Wording& wording, std::str
     }
     record.troubles = troubleLines(report, wording);
     const StepResult& internet = resultOf(report, Step::Internet);
-    for (std::string note : {runningBrowsersLine(internet),
-                             keptByChoiceLine(internet, wording.sizeUnitBase)}) {
+    for (std::string note :
+         {runningBrowsersLine(internet), keptByChoiceLine(internet, wording.sizeUnitBase)}) {
         if (!note.empty()) record.notes.push_back(std::move(note));
     }
     return record;

@@ -226,8 +226,8 @@ ResultMessage resultMessage(const RunReport& report, const ui::Wording& wording)
     stayed(total.kept, "ji chrání systém", "je chrání systém");
     stayed(total.young, "je příliš nová", "jsou příliš nové");
     const StepResult& internet = resultOf(report, Step::Internet);
-    for (const std::string& line : {runningBrowsersLine(internet),
-                                    keptByChoiceLine(internet, wording.sizeUnitBase)}) {
+    for (const std::string& line :
+         {runningBrowsersLine(internet), keptByChoiceLine(internet, wording.sizeUnitBase)}) {
         if (!line.empty()) message.text += "\n" + line;
     }
     return message;

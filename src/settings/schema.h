@@ -51,22 +51,18 @@ inline constexpr int kMostKeptDays = 3650;   // "KosDni" reads as at most this
 inline constexpr int kMostKeptHours = 8760;  // "TempHod" reads as at most this
 
 // Write groups: the keys each writer stores, one after another, in this order.
-inline constexpr std::array kQuickRunKeys{key::Temp,    key::Dok,         key::Int,
-                                          key::Kos,     key::Dir,         key::UserF,
-                                          key::Exit,    key::KosDni,      key::TempHod,
-                                          key::IntPonechat, key::IntMazat};
-inline constexpr std::array kStartupProfileKeys{key::Dir,     key::Dok,         key::Int,
-                                                key::Kos,     key::Temp,        key::UserF,
-                                                key::KosDni,  key::TempHod,     key::IntPonechat,
-                                                key::IntMazat};
-inline constexpr std::array kMainWindowProfileKeys{key::Dir,  key::Dok,    key::Int,
-                                                   key::Kos,  key::Temp,   key::UserF,
-                                                   key::Exit, key::KosDni, key::TempHod,
-                                                   key::IntPonechat, key::IntMazat};
-inline constexpr std::array kProfileSaveKeys{key::Temp, key::Dok,    key::Int,    key::Kos,
-                                             key::Exit, key::Dir,    key::UserF,  key::Jmeno,
-                                             key::Zap,  key::KosDni, key::TempHod,
-                                             key::IntPonechat, key::IntMazat};
+inline constexpr std::array kQuickRunKeys{key::Temp,    key::Dok,         key::Int,     key::Kos,
+                                          key::Dir,     key::UserF,       key::Exit,    key::KosDni,
+                                          key::TempHod, key::IntPonechat, key::IntMazat};
+inline constexpr std::array kStartupProfileKeys{
+    key::Dir,   key::Dok,    key::Int,     key::Kos,         key::Temp,
+    key::UserF, key::KosDni, key::TempHod, key::IntPonechat, key::IntMazat};
+inline constexpr std::array kMainWindowProfileKeys{
+    key::Dir,  key::Dok,    key::Int,     key::Kos,         key::Temp,    key::UserF,
+    key::Exit, key::KosDni, key::TempHod, key::IntPonechat, key::IntMazat};
+inline constexpr std::array kProfileSaveKeys{
+    key::Temp,  key::Dok, key::Int,    key::Kos,     key::Exit,        key::Dir,     key::UserF,
+    key::Jmeno, key::Zap, key::KosDni, key::TempHod, key::IntPonechat, key::IntMazat};
 inline constexpr std::array kProgramSaveKeys{key::Start, key::StartU1, key::StartU2, key::StartP1,
                                              key::StartP2};
 

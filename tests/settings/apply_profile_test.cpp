@@ -16,10 +16,10 @@ class ApplyProfileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::pair<const char*, const char*> profile[] = {
-            {"Temp", "1"},    {"Dok", "0"},         {"Int", "1"},
-            {"Kos", "0"},     {"Dir", "1"},         {"UserF", "/data/Staré/"},
-            {"Exit", "1"},    {"Jmeno", "Týdenní"}, {"Zap", "1"},
-            {"KosDni", "30"}, {"TempHod", "24"},      {"IntPonechat", "chrome/:zed"},
+            {"Temp", "1"},      {"Dok", "0"},         {"Int", "1"},
+            {"Kos", "0"},       {"Dir", "1"},         {"UserF", "/data/Staré/"},
+            {"Exit", "1"},      {"Jmeno", "Týdenní"}, {"Zap", "1"},
+            {"KosDni", "30"},   {"TempHod", "24"},    {"IntPonechat", "chrome/:zed"},
             {"IntMazat", "pip"}};
         for (const auto& [key, value] : profile) real->writeSetting("User2", key, value);
         real->writeSetting("Temp", "Exit", "old exit");
@@ -59,10 +59,9 @@ TEST_F(ApplyProfileTest, NeverSavedProfileWritesEmptyTexts) {
     real->writeSetting("Temp", "Temp", "1");
     real->writeSetting("Temp", "KosDni", "30");
     EXPECT_TRUE(applyProfile(store, "User1", ProfileForm::MainWindow));
-    EXPECT_THAT(store.writes,
-                ElementsAre("Temp/Dir=", "Temp/Dok=", "Temp/Int=", "Temp/Kos=", "Temp/Temp=",
-                            "Temp/UserF=", "Temp/Exit=", "Temp/KosDni=", "Temp/TempHod=",
-                            "Temp/IntPonechat=", "Temp/IntMazat="));
+    EXPECT_THAT(store.writes, ElementsAre("Temp/Dir=", "Temp/Dok=", "Temp/Int=", "Temp/Kos=",
+                                          "Temp/Temp=", "Temp/UserF=", "Temp/Exit=", "Temp/KosDni=",
+                                          "Temp/TempHod=", "Temp/IntPonechat=", "Temp/IntMazat="));
     EXPECT_EQ(real->readSetting("Temp", "Temp"), "");
     EXPECT_EQ(real->readSetting("Temp", "KosDni"), "");
 }

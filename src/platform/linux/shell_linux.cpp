@@ -96,7 +96,8 @@ bool LinuxShell::lockHeld(const std::string& path) {
     if (S_ISLNK(facts.st_mode)) {
         char target[512];
         const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        return length > 0 && linkNamesALiveProcess(std::string(target, static_cast<std::size_t>(length)));
+        return length > 0 &&
+               linkNamesALiveProcess(std::string(target, static_cast<std::size_t>(length)));
     }
     if (!S_ISREG(facts.st_mode)) return false;
     // A file the browser locks while it runs: another process's lock on it shows.

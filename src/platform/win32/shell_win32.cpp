@@ -48,10 +48,10 @@ std::optional<std::string> Win32Shell::specialFolderPath(WindowHandle owner, Spe
     // The user's folders of caches and settings as the known folders give them.
     if (which == SpecialFolder::UserCaches || which == SpecialFolder::UserSettings ||
         which == SpecialFolder::UserHome) {
-        const std::string path = knownFolderPath(which == SpecialFolder::UserCaches ? FOLDERID_LocalAppData
-                                                 : which == SpecialFolder::UserSettings
-                                                     ? FOLDERID_RoamingAppData
-                                                     : FOLDERID_Profile);
+        const std::string path =
+            knownFolderPath(which == SpecialFolder::UserCaches     ? FOLDERID_LocalAppData
+                            : which == SpecialFolder::UserSettings ? FOLDERID_RoamingAppData
+                                                                   : FOLDERID_Profile);
         if (path.empty()) return std::nullopt;
         return path;
     }
@@ -69,8 +69,8 @@ bool Win32Shell::lockHeld(const std::string& path) {
     // A browser keeps its lock open for writing, or shared with no one, while it runs: opening
     // it so that no one else may write meets its handle. A lock that is not there, or that
     // opens, is no running browser's; any other answer is taken as one.
-    const HANDLE file = CreateFileW(win32::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file = CreateFileW(win32::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
         return false;

@@ -536,6 +536,8 @@ TEST_F(LinuxFileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
     writeFile(temp + "/mine/in use");
     const int held = open((temp + "/mine/in use").c_str(), O_RDONLY | O_CLOEXEC);
     writeFile(cache + "/thumbnails/a.png", std::string(3000, 'p'));
+    writeFile(cache + "/mozilla/firefox/ab12.default/cache2/entries/E1", std::string(7000, 'f'));
+    writeFile(cache + "/pip/http/blob", std::string(9000, 'b'));  // dear: kept, measured aside
     writeFile(cache + "/mnt/on-other-mount");
     const std::string trash = sandbox.path("home/.local/share/Trash");
     writeFile(trash + "/files/old.txt", std::string(5000, 'o'));
@@ -571,7 +573,8 @@ TEST_F(LinuxFileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
     }
     EXPECT_GT(resultOf(measured, Step::UserDir).tally.inUse, 0u);
     EXPECT_EQ(resultOf(measured, Step::Bins).tally.removed, 1u);
-    EXPECT_EQ(listing(cache), mounted ? "mnt" : "");
+    EXPECT_EQ(listing(cache), mounted ? "mnt mozilla pip" : "mozilla pip");
+    EXPECT_EQ(listing(cache + "/mozilla/firefox"), "");
     EXPECT_EQ(listing(chosen.target), chosen.expectedLeft());
     if (mounted) std::system(("umount '" + cache + "/mnt'").c_str());
     close(held);

@@ -100,6 +100,13 @@ TEST_F(Win32FileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
     }
     writeFile(trash + "\\files\\old.txt", std::string(5000, 'o'));
     writeFile(trash + "\\info\\old.txt.trashinfo", "[Trash Info]\nPath=/tmp/old.txt\n");
+    // A browser's cache, and a dear cache kept and measured aside.
+    const auto local = shell.specialFolderPath(0, SpecialFolder::UserCaches);
+    ASSERT_TRUE(local);
+    test::requireInsideTestCommand(*local);
+    const std::string browserCache = *local + "\\Google\\Chrome\\User Data\\Default\\Cache";
+    writeFile(browserCache + "\\Cache_Data\\data_1", std::string(7000, 'c'));
+    writeFile(*local + "\\pip\\Cache\\http\\blob", std::string(9000, 'b'));
     const auto run = [&](Step step) {
         switch (step) {
             case Step::Temp:
@@ -133,6 +140,12 @@ TEST_F(Win32FileSystemTest, WhatAMeasureCountsIsWhatDeletingRemoves) {
     EXPECT_EQ(listing(chosen), "busy");
     EXPECT_EQ(listing(*cache), "busy");
     EXPECT_EQ(test::listing(trash + "\\files"), "");
+    EXPECT_EQ(listing(browserCache), "");
+    EXPECT_TRUE(test::exists(*local + "\\pip\\Cache\\http\\blob"));
+    for (const char* top : {"\\Google", "\\pip"}) {
+        std::error_code ignored;
+        std::filesystem::remove_all(test::nativePath(*local + top), ignored);
+    }
 }
 
 TEST_F(Win32FileSystemTest, FolderToEmptyRefusesRootsAndTheProfile) {
