@@ -2,6 +2,7 @@
 
 #include "cleaning/frmGo.h"
 #include "ui/frmMain.h"
+#include "ui/frmMezipamet.h"
 #include "ui/frmNaS.h"
 #include "ui/frmNastaveni.h"
 #include "ui/frmSplash.h"
@@ -27,6 +28,8 @@ std::unique_ptr<ui::Window> makeForm(FormId form, ui::Application& app) {
             return std::make_unique<frmGo>(app, frmGo::Mode::Interactive);
         case FormId::frmGoStart:
             return std::make_unique<frmGo>(app, frmGo::Mode::Startup);
+        case FormId::frmMezipamet:
+            return std::make_unique<frmMezipamet>(app);
     }
     return nullptr;
 }

@@ -161,7 +161,9 @@ const ProfileLock& lockOn(const KnownCache& cache, System system) {
 }
 
 std::string otherCacheName(std::string_view folder) {
-    return ":" + std::string(folder);
+    std::string name(1, ':');
+    name.append(folder);
+    return name;
 }
 
 CacheChoices CacheChoices::read(std::string_view keepText, std::string_view removeText) {

@@ -9,12 +9,13 @@ namespace smetko {
 
 // The quick-run window: the steps of one run, chosen here and started at once. It reads nothing
 // from the settings, so it always opens as designed.
-class frmNaS final : public ui::Window {
+class frmNaS final : public ui::Window, public ui::MeasuringWindow {
   public:
     explicit frmNaS(ui::Application& app);
 
     void Form_Load() override;
     void Form_Activate() override { sizes.refresh(); }
+    ui::StepSizes& stepSizes() override { return sizes; }
     void cmdStart_Click();
 
     // Declared in focus order; the frame is declared before what it holds.

@@ -13,12 +13,13 @@ namespace smetko {
 // run" and on/off. The
 // settings window names the profile ("User1" or "User2") in its hidden label lblStr just before
 // it opens the editor; every read and write goes to that section.
-class frmUNaS final : public ui::Window {
+class frmUNaS final : public ui::Window, public ui::MeasuringWindow {
   public:
     explicit frmUNaS(ui::Application& app);
 
     void Form_Load() override;
     void Form_Activate() override { sizes.refresh(); }
+    ui::StepSizes& stepSizes() override { return sizes; }
     void cmdSave_Click();
     const std::string& section() const { return section_; }
 

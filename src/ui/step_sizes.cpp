@@ -10,6 +10,9 @@ namespace smetko::ui {
 namespace {
 
 constexpr int kSizeWidth = 1320;
+// The button of the caches' list, between the Internet step's box and its size.
+constexpr int kListLeft = 3300;
+constexpr int kListWidth = 780;
 constexpr const char* kCounting = "…";
 
 Declaration sizeLabel(Frame& frame, const char* name, const CheckBox& row) {
@@ -36,6 +39,11 @@ StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5
                          .text = std::string("Uvolní se asi ") + kCounting,
                          .bold = true,
                          .rightAligned = true}),
+      cmdObsah(window, {.name = "cmdObsah",
+                        .parent = &frame,
+                        .place = {kListLeft, steps[2]->declared().place.top - 45, kListWidth, 345},
+                        .text = "&Obsah…",
+                        .toolTip = "Co krok smaže a co ponechá, mezipaměť po mezipaměti"}),
       tmrSlozka(window, {.name = "tmrSlozka", .enabled = false, .interval = 500}),
       tmrVek(window, {.name = "tmrVek", .enabled = false, .interval = 500}),
       window_(window),
@@ -62,6 +70,8 @@ StepSizes::StepSizes(Window& window, Frame& frame, const std::array<CheckBox*, 5
         counting(Step::UserDir);
         tmrSlozka.setRunning(true);
     };
+    window.placeAfter(cmdObsah, *steps[2]);
+    cmdObsah.onClick = [this] { window_.app().openOver(FormId::frmMezipamet, window_); };
     tmrSlozka.onTimer = [this] {
         tmrSlozka.setRunning(false);
         preview_.measure(folder_.txtDir.text(), {Step::UserDir}, ages());
@@ -93,6 +103,13 @@ MeasureRules StepSizes::ages() const {
     return {.tempHours = tempHours_ != nullptr ? tempHours_->value() : 0,
             .binDays = binDays_ != nullptr ? binDays_->value() : 0,
             .caches = caches};
+}
+
+void StepSizes::chooseCaches(CacheChoices choices) {
+    caches = std::move(choices);
+    if (!started_) return;
+    counting(Step::Internet);
+    preview_.measure(folder_.txtDir.text(), {Step::Internet}, ages());
 }
 
 void StepSizes::start() {
@@ -148,6 +165,7 @@ void StepSizes::show(Step step, const StepResult& result) {
     }
     tie(step);
     showTotal();
+    if (step == Step::Internet && onInternetMeasured) onInternetMeasured();
 }
 
 void StepSizes::showTotal() {

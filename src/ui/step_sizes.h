@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,17 @@ class StepSizes {
 
     Label lblVel1, lblVel2, lblVel3, lblVel4, lblVel5;
     Label lblCelkem;
+    Button cmdObsah;  // opens the list of what the Internet step would touch (frmMezipamet)
     Timer tmrSlozka;  // the chosen folder is measured again once its text rests
     Timer tmrVek;     // so is a step once its age rule rests
 
     // The Internet step's caches as chosen in the window (its defaults until then), which the
     // measure counts by and the window stores.
     CacheChoices caches;
+    // New choices: the Internet step is measured again by them.
+    void chooseCaches(CacheChoices choices);
+    // Runs whenever a measure of the Internet step arrives (the list of its caches follows it).
+    std::function<void()> onInternetMeasured;
 
     // What was measured of each step so far (nothing while it is being counted).
     const std::optional<StepResult>& measured(Step step) const {
@@ -64,6 +70,14 @@ class StepSizes {
     std::vector<Step> ageChanged_;  // steps whose rule changed since they were last measured
     bool started_ = false;
     Preview preview_;
+};
+
+// A window that shows what its steps would free (the setup windows): the list of the caches
+// opened over it reads and changes its choices.
+class MeasuringWindow {
+  public:
+    virtual ~MeasuringWindow() = default;
+    virtual StepSizes& stepSizes() = 0;
 };
 
 }  // namespace smetko::ui

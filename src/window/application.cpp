@@ -19,9 +19,19 @@ Application::~Application() {
 }
 
 bool Application::open(FormId form) {
+    return openWith(form, nullptr);
+}
+
+bool Application::openOver(FormId form, Window& owner) {
+    return openWith(form, &owner);
+}
+
+bool Application::openWith(FormId form, Window* owner) {
     std::unique_ptr<Window> window = factory_(form, *this);
     if (!window) return false;
     Window& shown = *window;
+    shown.owner_ = owner;
+    if (owner != nullptr && owner->host_) owner->host_->setEnabled(false);
     open_.push_back(std::move(window));
     shown.host_ = toolkit_.realise(shown);
     shown.Form_Load();
@@ -31,10 +41,21 @@ bool Application::open(FormId form) {
 }
 
 void Application::close(Window& window) {
+    // What it owns closes first.
+    std::vector<Window*> owned;
+    for (const auto& other : open_) {
+        if (other->owner_ == &window) owned.push_back(other.get());
+    }
+    for (Window* other : owned) close(*other);
     const auto it = std::find_if(open_.begin(), open_.end(),
                                  [&](const auto& candidate) { return candidate.get() == &window; });
     if (it == open_.end()) return;
     if (window.host_) window.host_->hide();
+    // What owns it takes input again, in front.
+    if (Window* owner = window.owner_; owner != nullptr && owner->host_) {
+        owner->host_->setEnabled(true);
+        owner->host_->bringToFront();
+    }
     // The window may be running one of its own handlers: it is freed once the event is done.
     closed_.push_back(std::move(*it));
     open_.erase(it);

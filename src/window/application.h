@@ -62,6 +62,9 @@ class Application final : public FormOpener {
 
     // Builds the window, runs its load step and shows it. False when there is no such window.
     bool open(FormId form);
+    // The same over a window, which stays open and takes no input until this one closes, then
+    // comes back to the front (a dialog of the window's own, kept above it).
+    bool openOver(FormId form, Window& owner);
     void show(FormId form) override { open(form); }
     void close(Window& window);
 
@@ -100,6 +103,8 @@ class Application final : public FormOpener {
     }
 
   private:
+    bool openWith(FormId form, Window* owner);
+
     Services& services_;
     Toolkit& toolkit_;
     FormFactory factory_;

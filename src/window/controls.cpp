@@ -89,6 +89,7 @@ bool Control::focusable() const {
         case ControlKind::OptionButton:
         case ControlKind::TextBox:
         case ControlKind::NumberBox:
+        case ControlKind::CheckList:
             return true;
         case ControlKind::Image:
             return declaration_.handCursor;  // a picture that is a link
@@ -161,6 +162,24 @@ void CheckBox::setValue(CheckState value) {
     value_ = value;
     changed();
     if (onChange) onChange();
+}
+
+void CheckList::setRows(std::vector<CheckRow> rows) {
+    rows_ = std::move(rows);
+    changed();
+}
+
+void CheckList::setCells(std::size_t row, std::vector<std::string> cells) {
+    if (row >= rows_.size() || rows_[row].cells == cells) return;
+    rows_[row].cells = std::move(cells);
+    changed();
+}
+
+void CheckList::setChecked(std::size_t row, bool checked) {
+    if (row >= rows_.size() || rows_[row].checked == checked || !enabled()) return;
+    rows_[row].checked = checked;
+    changed();
+    if (onChange) onChange(row);
 }
 
 void CheckBox::click() {

@@ -50,6 +50,7 @@ enum class ControlKind {
     ProgressBar,
     StatusBar,
     Timer,
+    CheckList,
 };
 
 // Everything a control is declared with. Fields a kind has no use for are ignored.
@@ -75,6 +76,7 @@ struct Declaration {
     int interval = 0;                   // timers, milliseconds
     double minimum = 0, maximum = 100;  // progress bars, number boxes
     int group = 0;                      // option buttons: one group per number within a window
+    std::vector<std::string> columns;   // check lists: the columns' headings, the first checked
 };
 
 class Control {
@@ -304,6 +306,31 @@ class Timer final : public Control {
 
   private:
     bool running_;
+};
+
+// One row of a check list: its cells, one per column, and its box in the first.
+struct CheckRow {
+    std::vector<std::string> cells;
+    bool checked = false;
+    bool operator==(const CheckRow&) const = default;
+};
+
+// A list of rows in columns, each with a box: reached by Tab, the rows by the arrows, a box
+// ticked by Space or a click (a report list view with boxes, a tree of one level).
+class CheckList final : public Control {
+  public:
+    CheckList(Window& window, Declaration declaration)
+        : Control(window, ControlKind::CheckList, std::move(declaration)) {}
+    const std::vector<CheckRow>& rows() const { return rows_; }
+    void setRows(std::vector<CheckRow> rows);
+    // A row's cells anew, its box as it is.
+    void setCells(std::size_t row, std::vector<std::string> cells);
+    // The user's tick or untick of a row's box; runs onChange with the row.
+    void setChecked(std::size_t row, bool checked);
+    std::function<void(std::size_t row)> onChange;
+
+  private:
+    std::vector<CheckRow> rows_;
 };
 
 }  // namespace smetko::ui

@@ -14,12 +14,14 @@ enum class FormId {
     frmGo,
     frmGoStart,
     frmAbout,
+    frmMezipamet,
 };
 
 // The window's name, as the program and its tests call it.
 constexpr const char* formName(FormId form) {
-    constexpr const char* names[] = {"frmSplash",    "frmMain", "frmNaS",     "frmUNaS",
-                                     "frmNastaveni", "frmGo",   "frmGoStart", "frmAbout"};
+    constexpr const char* names[] = {"frmSplash",  "frmMain",      "frmNaS",
+                                     "frmUNaS",    "frmNastaveni", "frmGo",
+                                     "frmGoStart", "frmAbout",     "frmMezipamet"};
     return names[static_cast<int>(form)];
 }
 

@@ -28,8 +28,10 @@ class HeadlessHost final : public WindowHost {
     void captionChanged() override {}
     void bringToFront() override { ++broughtToFront; }
     Control* focusedControl() const override { return focused; }
+    void setEnabled(bool on) override { enabled = on; }
 
     bool shown = false;
+    bool enabled = true;
     Control* focused = nullptr;  // where the focus is; a test moves it as a person would
     int broughtToFront = 0;
     std::function<void()> onRepaint;

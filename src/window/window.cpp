@@ -1,5 +1,7 @@
 #include "window/window.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <utility>
 
@@ -17,6 +19,12 @@ Window::Window(Application& app, FormId id, std::string caption, int width, int 
       style_(style) {}
 
 Window::~Window() = default;
+
+void Window::placeAfter(Control& control, const Control& before) {
+    std::erase(controls_, &control);
+    const auto at = std::find(controls_.begin(), controls_.end(), &before);
+    controls_.insert(at == controls_.end() ? at : at + 1, &control);
+}
 
 std::vector<Control*> Window::tabOrder() const {
     std::vector<Control*> order;

@@ -40,6 +40,8 @@ class WindowHost {
     // The control that has the keyboard focus in the window (also while another window is
     // active), or nullptr.
     virtual Control* focusedControl() const = 0;
+    // Whether the window takes input: not while a window it owns is open over it.
+    virtual void setEnabled(bool enabled) { (void)enabled; }
 };
 
 enum class MessageIcon { Information, Warning };
@@ -83,6 +85,9 @@ class Window {
     const std::vector<Control*>& controls() const { return controls_; }
     // Focusable controls in declaration order.
     std::vector<Control*> tabOrder() const;
+    // Puts a control declared later just after another one, in tab order as in the list of
+    // controls (a part of the window declared apart, placed where it is seen).
+    void placeAfter(Control& control, const Control& before);
     // The control that has the focus when the window opens: the one that had it when the window
     // last led elsewhere, where it remembers that; else the one it names; else the first enabled
     // one in tab order.
@@ -129,6 +134,9 @@ class Window {
     void leadTo(FormId next);
 
     Application& app() const { return app_; }
+    // The window this one was opened over (see Application::openOver), which waits for it;
+    // nullptr for a window of its own.
+    Window* owner() const { return owner_; }
     WindowHost* host() const { return host_.get(); }
     WindowHandle handle() const { return host_ ? host_->handle() : 0; }
     void repaintNow();
@@ -159,6 +167,7 @@ class Window {
     Button* cancelButton_ = nullptr;
     int modalDepth_ = 0;
     bool leftFront_ = false;
+    Window* owner_ = nullptr;
     std::unique_ptr<WindowHost> host_;
 };
 

@@ -26,8 +26,8 @@ struct SetupWindowDesign {
 // bins with its age rules, and the temporary folder holds a few files to measure.
 template <typename Program>
 void plantDesignContent(Program& program) {
-    for (const auto& [key, value] : {std::pair{"Temp", "1"}, {"TempHod", "24"}, {"Kos", "1"},
-                                     {"KosDni", "30"}}) {
+    for (const auto& [key, value] :
+         {std::pair{"Temp", "1"}, {"TempHod", "24"}, {"Kos", "1"}, {"KosDni", "30"}}) {
         program.store->writeSetting("User1", key, value);
     }
     const auto temp = platform::createFileSystem()->GetSpecialFolder(FileSystem::TemporaryFolder);
@@ -44,7 +44,8 @@ inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
          "Nastavení čištění",
          5535,
          3300,
-         {"cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart", "cmdHelp"},
+         {"cmdZpet", "ch1", "ch2", "ch3", "cmdObsah", "ch4", "ch5", "txtDir", "cmdDir", "cmdStart",
+          "cmdHelp"},
          {"txtDir", "cmdDir"},
          {}},
         {FormId::frmNastaveni,
@@ -58,8 +59,8 @@ inline const std::vector<SetupWindowDesign>& setupWindowDesigns() {
          "Nastavení čištění (1)",
          5535,
          5430,
-         {"txtJmeno", "ch1", "txtTempHod", "ch2", "ch3", "ch4", "txtKosDni", "ch5", "txtDir",
-          "cmdDir", "ch6", "z1", "z0", "cmdStorno", "cmdSave", "cmdHelp"},
+         {"txtJmeno", "ch1", "txtTempHod", "ch2", "ch3", "cmdObsah", "ch4", "txtKosDni", "ch5",
+          "txtDir", "cmdDir", "ch6", "z1", "z0", "cmdStorno", "cmdSave", "cmdHelp"},
          {"txtDir", "cmdDir"},
          {"z0"}},
     };

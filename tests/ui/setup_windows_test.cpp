@@ -10,6 +10,7 @@
 #include "support/system.h"
 #include "support/ui_fixture.h"
 #include "ui/frmMain.h"
+#include "ui/frmMezipamet.h"
 #include "ui/frmNaS.h"
 #include "ui/frmNastaveni.h"
 #include "ui/frmUNaS.h"
@@ -236,8 +237,8 @@ TEST_F(SetupWindowsTest, QuickRunOpensAsDesignedEveryTime) {
         EXPECT_TRUE(quick.cmdStart.declared().bold);
         std::vector<std::string> order;
         for (ui::Control* control : quick.tabOrder()) order.push_back(control->name());
-        EXPECT_THAT(order, ElementsAre("cmdZpet", "ch1", "ch2", "ch3", "ch4", "ch5", "txtDir",
-                                       "cmdDir", "cmdStart", "cmdHelp"));
+        EXPECT_THAT(order, ElementsAre("cmdZpet", "ch1", "ch2", "ch3", "cmdObsah", "ch4", "ch5",
+                                       "txtDir", "cmdDir", "cmdStart", "cmdHelp"));
         // Changed, then left with "Zpět": nothing is written.
         program.deliver([&] { quick.ch1.click(); });
         program.deliver([&] { quick.folder.ch5.click(); });
@@ -409,6 +410,70 @@ TEST_F(SetupWindowsTest, SizesAreMeasuredAgainWhenAStepIsTickedAndWhenTheWindowI
     EXPECT_EQ(quickRun.sizes.lblVel4.text(), "…") << "every step again";
     EXPECT_NE(measured(size), ticked);
     closeAll();
+}
+
+// The list of the Internet step's caches, over the quick-run window: each cache with its kind
+// and size and its box as its kind has it; "Zpět" changes nothing, "OK" gives the window the
+// choices, which it measures the step by and writes for the run.
+TEST_F(SetupWindowsTest, CachesListShowsTheStepsCachesAndItsChoicesGoWithTheRun) {
+    const auto caches = platform::createShell()->specialFolderPath(0, SpecialFolder::UserCaches);
+    ASSERT_TRUE(caches);
+#ifdef _WIN32
+    test::requireInsideTestCommand(*caches);
+    const std::pair<std::string, std::string> dear{"pip", "pip\\Cache\\http\\blob"};
+    const std::pair<std::string, std::string> cheap{"directx", "D3DSCache\\0a\\shader.bin"};
+#else
+    program.sandbox.requireInside(*caches);
+    const std::pair<std::string, std::string> dear{"pip", "pip/http/blob"};
+    const std::pair<std::string, std::string> cheap{"thumbnails", "thumbnails/normal/t.png"};
+#endif
+    const char separator = caches->find('\\') != std::string::npos ? '\\' : '/';
+    test::writeFile(*caches + separator + dear.second, std::string(30'000, 'd'));
+    test::writeFile(*caches + separator + cheap.second, std::string(20'000, 'c'));
+    frmNaS& quick = openQuickRun();
+    measured(quick.sizes.lblVel3);
+    const auto openList = [&]() -> frmMezipamet& {
+        program.deliver([&] { quick.sizes.cmdObsah.click(); });
+        return program.form<frmMezipamet>(FormId::frmMezipamet);
+    };
+    const auto rowOf = [](const frmMezipamet& list, const std::string& name) {
+        for (std::size_t i = 0; i < list.shown().size(); ++i) {
+            if (list.shown()[i].name == name) return i;
+        }
+        return list.shown().size();
+    };
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "OK" : "Zpět");
+        frmMezipamet& list = openList();
+        EXPECT_EQ(list.owner(), &quick);
+        EXPECT_FALSE(static_cast<ui::HeadlessHost*>(quick.host())->enabled);
+        const std::size_t dearRow = rowOf(list, dear.first), cheapRow = rowOf(list, cheap.first);
+        ASSERT_LT(dearRow, list.shown().size());
+        ASSERT_LT(cheapRow, list.shown().size());
+        const auto& rows = list.lstMezipamet.rows();
+        EXPECT_FALSE(rows[dearRow].checked);
+        EXPECT_TRUE(rows[cheapRow].checked);
+        EXPECT_EQ(rows[dearRow].cells[1], "drahá k obnovení");
+        EXPECT_NE(rows[dearRow].cells[2], "0 B");
+        program.deliver([&] { list.lstMezipamet.setChecked(dearRow, true); });
+        program.deliver([&] { list.lstMezipamet.setChecked(cheapRow, false); });
+        program.deliver([&] { (confirmed ? list.cmdOK : list.cmdZpet).click(); });
+        EXPECT_EQ(program.app.find(FormId::frmMezipamet), nullptr);
+        EXPECT_TRUE(static_cast<ui::HeadlessHost*>(quick.host())->enabled);
+        EXPECT_EQ(quick.sizes.caches.keepText(), confirmed ? cheap.first : "");
+        EXPECT_EQ(quick.sizes.caches.removeText(), confirmed ? dear.first : "");
+    }
+    measured(quick.sizes.lblVel3);
+    program.recording.writes.clear();
+    program.deliver([&] { quick.cmdStart.click(); });
+    const std::vector<std::string> written{"Temp/IntPonechat=" + cheap.first, "Temp/IntMazat=pip"};
+    EXPECT_THAT(program.recording.writes, testing::IsSupersetOf(written));
+    closeAll();
+    for (const std::string& top : {dear.second, cheap.second}) {
+        std::error_code ignored;
+        std::filesystem::remove_all(
+            test::nativePath(*caches + separator + top.substr(0, top.find(separator))), ignored);
+    }
 }
 
 // The words around an age rule's number agree with it, as loaded and as changed.

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <cmath>
 #include <map>
 
@@ -224,6 +226,7 @@ class QtHost final : public ui::WindowHost {
         top_->activateWindow();
     }
     void repaintNow() override { top_->repaint(); }
+    void setEnabled(bool enabled) override { top_->setEnabled(enabled); }
     WindowHandle handle() const override { return static_cast<WindowHandle>(top_->winId()); }
     void captionChanged() override { top_->setWindowTitle(qt(window_.caption())); }
     ui::Control* focusedControl() const override {
@@ -260,7 +263,11 @@ class QtHost final : public ui::WindowHost {
         // while Qt is still handing that very window its activation.
         top_->activation = [this](bool active) { window_.activationChanged(active); };
         top_->setObjectName(formName(window_.id()));
-        top_->setWindowFlags(flags());
+        // A window opened over another stays above it, as a dialog of its own.
+        if (const ui::Window* owner = window_.owner(); owner != nullptr && owner->host() != nullptr)
+            top_->setParent(static_cast<QtHost*>(owner->host())->widget(), flags() | Qt::Dialog);
+        else
+            top_->setWindowFlags(flags());
         top_->drawsBorder = !window_.style().titleBar;
         top_->setWindowTitle(qt(window_.caption()));
         top_->setFont(QtToolkit::windowFont());
@@ -375,6 +382,10 @@ class QtHost final : public ui::WindowHost {
                                               d.picture == ui::Picture::BlinkIcon));
                 }
                 if (d.centred) label->setAlignment(Qt::AlignCenter);
+                // A label two lines high or more wraps its text, as a static control does.
+                if (control.kind() == ui::ControlKind::Label && d.picture == ui::Picture::None &&
+                    d.place.height >= 400)
+                    label->setWordWrap(true);
                 if (d.rightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 if (d.handCursor) label->setCursor(Qt::PointingHandCursor);
                 if (d.color) {
@@ -401,6 +412,33 @@ class QtHost final : public ui::WindowHost {
             case ui::ControlKind::StatusBar:
                 widget = createStatusBar(static_cast<ui::StatusBar&>(control), parent);
                 break;
+            case ui::ControlKind::CheckList: {
+                auto& list = static_cast<ui::CheckList&>(control);
+                auto* tree = new QTreeWidget(parent);
+                tree->setRootIsDecorated(false);
+                tree->setAllColumnsShowFocus(true);
+                tree->setUniformRowHeights(true);
+                QStringList headings;
+                for (const std::string& heading : d.columns) headings << qt(heading);
+                tree->setHeaderLabels(headings);
+                tree->header()->setStretchLastSection(false);
+                tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+                tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+                // A box ticked by a click, Space or a screen reader's action; the program's own
+                // changes are applied with the signals blocked.
+                QObject::connect(tree, &QTreeWidget::itemChanged,
+                                 [this, &list, tree](QTreeWidgetItem* item, int column) {
+                                     if (column != 0) return;
+                                     const int row = tree->indexOfTopLevelItem(item);
+                                     const bool checked = item->checkState(0) == Qt::Checked;
+                                     if (row < 0) return;
+                                     deliver([&list, row, checked] {
+                                         list.setChecked(static_cast<std::size_t>(row), checked);
+                                     });
+                                 });
+                widget = tree;
+                break;
+            }
             case ui::ControlKind::Timer: {
                 auto& timer = static_cast<ui::Timer&>(control);
                 auto* qtimer = new QTimer(top_);
@@ -549,6 +587,30 @@ class QtHost final : public ui::WindowHost {
                 static_cast<QProgressBar*>(widget)->setValue(
                     static_cast<int>(std::lround(static_cast<ui::ProgressBar&>(control).value())));
                 break;
+            case ui::ControlKind::CheckList: {
+                const auto& rows = static_cast<ui::CheckList&>(control).rows();
+                auto* tree = static_cast<QTreeWidget*>(widget);
+                while (tree->topLevelItemCount() > static_cast<int>(rows.size()))
+                    delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    QTreeWidgetItem* item = static_cast<int>(i) < tree->topLevelItemCount()
+                                                ? tree->topLevelItem(static_cast<int>(i))
+                                                : new QTreeWidgetItem(tree);
+                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                                   Qt::ItemIsUserCheckable);
+                    for (std::size_t c = 0; c < rows[i].cells.size(); ++c) {
+                        item->setText(static_cast<int>(c), qt(rows[i].cells[c]));
+                        // Sizes and the like line up at the right.
+                        if (c + 1 == rows[i].cells.size() && c > 0)
+                            item->setTextAlignment(static_cast<int>(c),
+                                                   Qt::AlignRight | Qt::AlignVCenter);
+                    }
+                    item->setCheckState(0, rows[i].checked ? Qt::Checked : Qt::Unchecked);
+                }
+                if (tree->currentItem() == nullptr && tree->topLevelItemCount() > 0)
+                    tree->setCurrentItem(tree->topLevelItem(0));
+                break;
+            }
             case ui::ControlKind::StatusBar: {
                 const auto& panels = static_cast<ui::StatusBar&>(control).panels();
                 for (std::size_t i = 0; i < panels.size(); ++i) {

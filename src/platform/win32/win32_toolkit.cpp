@@ -125,7 +125,8 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 void registerClass() {
     static const bool registered = [] {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
-                                                           ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+                                                           ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
+                                                           ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -171,6 +172,7 @@ class Win32Host final : public ui::WindowHost {
         UpdateWindow(hwnd_);
     }
     void hide() override { ShowWindow(hwnd_, SW_HIDE); }
+    void setEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
     void bringToFront() override { Win32Toolkit::bringToFront(hwnd_); }
     void repaintNow() override {
         RedrawWindow(hwnd_, nullptr, nullptr,
@@ -225,6 +227,9 @@ class Win32Host final : public ui::WindowHost {
                 if (restored) return 0;
                 break;
             }
+            case WM_NOTIFY:
+                listNotice(*reinterpret_cast<const NMHDR*>(lParam));
+                break;
             case WM_CTLCOLORSTATIC:
                 return colourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
             case WM_DRAWITEM:
@@ -257,6 +262,49 @@ class Win32Host final : public ui::WindowHost {
         }
     }
 
+    // A box of a check list's row ticked or unticked by the user (a click, Space, a screen
+    // reader's action); the program's own changes come while applying_.
+    void listNotice(const NMHDR& header) {
+        if (header.code != LVN_ITEMCHANGED || applying_) return;
+        ui::Control* control = controlByHwnd(header.hwndFrom);
+        if (control == nullptr || control->kind() != ui::ControlKind::CheckList) return;
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uChanged & LVIF_STATE) == 0 || change.iItem < 0 ||
+            ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) == 0)
+            return;
+        const bool checked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
+        auto* list = static_cast<ui::CheckList*>(control);
+        const auto row = static_cast<std::size_t>(change.iItem);
+        deliver([list, row, checked] { list->setChecked(row, checked); });
+    }
+
+    void applyList(const ui::CheckList& list, HWND child) {
+        const auto& rows = list.rows();
+        const auto count = static_cast<std::size_t>(ListView_GetItemCount(child));
+        if (count != rows.size()) {
+            ListView_DeleteAllItems(child);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                LVITEMW item{};
+                item.mask = LVIF_TEXT;
+                item.iItem = static_cast<int>(i);
+                std::wstring first = win32::wide(rows[i].cells.empty() ? "" : rows[i].cells[0]);
+                item.pszText = first.data();
+                ListView_InsertItem(child, &item);
+            }
+            if (!rows.empty())
+                ListView_SetItemState(child, 0, LVIS_FOCUSED | LVIS_SELECTED,
+                                      LVIS_FOCUSED | LVIS_SELECTED);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (std::size_t c = 0; c < rows[i].cells.size(); ++c) {
+                std::wstring text = win32::wide(rows[i].cells[c]);
+                ListView_SetItemText(child, static_cast<int>(i), static_cast<int>(c), text.data());
+            }
+            if ((ListView_GetCheckState(child, static_cast<UINT>(i)) != 0) != rows[i].checked)
+                ListView_SetCheckState(child, static_cast<UINT>(i), rows[i].checked ? TRUE : FALSE);
+        }
+    }
+
     void build() {
         const ui::WindowStyle& style = window_.style();
         DWORD windowStyle =
@@ -273,10 +321,10 @@ class Win32Host final : public ui::WindowHost {
         RECT client{0, 0, Win32Toolkit::pixels(window_.width()),
                     Win32Toolkit::pixels(window_.height())};
         AdjustWindowRectEx(&client, windowStyle, FALSE, extended);
-        hwnd_ = CreateWindowExW(
-            extended, kWindowClass, win32::wide(window_.caption()).c_str(), windowStyle,
-            CW_USEDEFAULT, CW_USEDEFAULT, client.right - client.left, client.bottom - client.top,
-            style.inTaskbar ? nullptr : hiddenOwner(), nullptr, instance(), nullptr);
+        hwnd_ = CreateWindowExW(extended, kWindowClass, win32::wide(window_.caption()).c_str(),
+                                windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                client.right - client.left, client.bottom - client.top,
+                                ownerWindow(), nullptr, instance(), nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         if (style.icon == ui::Picture::AboutIcon) {  // the About window's own small icon
             SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
@@ -286,6 +334,14 @@ class Win32Host final : public ui::WindowHost {
             CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
                             0, 0, hwnd_, nullptr, instance(), nullptr);
         for (ui::Control* control : window_.controls()) create(*control);
+    }
+
+    // A window opened over another is owned by it, and stays above it; one kept out of the
+    // taskbar is owned by a window never shown.
+    HWND ownerWindow() const {
+        if (const ui::Window* owner = window_.owner(); owner != nullptr && owner->host() != nullptr)
+            return reinterpret_cast<HWND>(owner->host()->handle());
+        return window_.style().inTaskbar ? nullptr : hiddenOwner();
     }
 
     // Frames are siblings of their controls, drawn first: places inside a frame are offset by it.
@@ -379,6 +435,11 @@ class Win32Host final : public ui::WindowHost {
                 break;
             case ui::ControlKind::Timer:
                 break;
+            case ui::ControlKind::CheckList:
+                className = WC_LISTVIEWW;
+                style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER |
+                         WS_BORDER | WS_TABSTOP;
+                break;
         }
         if (startsGroup(control)) style |= WS_GROUP;
         const RECT r = pixelRect(control);
@@ -424,6 +485,24 @@ class Win32Host final : public ui::WindowHost {
             SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(box.minimum()),
                          static_cast<LPARAM>(box.maximum()));
             arrows_[child] = arrows;
+        }
+        if (control.kind() == ui::ControlKind::CheckList) {
+            ListView_SetExtendedListViewStyle(child, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+            // The first column takes what the others leave; they are as wide as their headings
+            // need, and some more.
+            const int scroll = GetSystemMetrics(SM_CXVSCROLL) + 4;
+            const int others = Win32Toolkit::pixels(1500);
+            const int count = static_cast<int>(d.columns.size());
+            for (int c = 0; c < count; ++c) {
+                std::wstring heading = win32::wide(d.columns[static_cast<std::size_t>(c)]);
+                LVCOLUMNW column{};
+                column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+                column.fmt = c > 0 && c + 1 == count ? LVCFMT_RIGHT : LVCFMT_LEFT;
+                column.cx =
+                    c == 0 ? std::max<int>(40, r.right - scroll - others * (count - 1)) : others;
+                column.pszText = heading.data();
+                ListView_InsertColumn(child, c, &column);
+            }
         }
         if (control.kind() == ui::ControlKind::ProgressBar) {
             SendMessageW(child, PBM_SETRANGE32, static_cast<WPARAM>(d.minimum),
@@ -663,6 +742,8 @@ class Win32Host final : public ui::WindowHost {
             setText(child, std::to_string(static_cast<ui::NumberBox&>(control).value()));
             if (const auto arrows = arrows_.find(child); arrows != arrows_.end())
                 EnableWindow(arrows->second, control.enabled());
+        } else if (control.kind() == ui::ControlKind::CheckList) {
+            applyList(static_cast<ui::CheckList&>(control), child);
         } else if (control.kind() == ui::ControlKind::ProgressBar) {
             SendMessageW(child, PBM_SETPOS,
                          static_cast<WPARAM>(static_cast<ui::ProgressBar&>(control).value() + 0.5),

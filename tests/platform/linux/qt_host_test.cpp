@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,7 @@
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
+#include "ui/frmMezipamet.h"
 #include "ui/frmNaS.h"
 #include "ui/frmNastaveni.h"
 #include "ui/frmSplash.h"
@@ -71,6 +73,55 @@ struct QtProgram : test::ProgramOn<QtToolkit> {
             top(id)->grab().save(QString(folder) + "/" + file);
     }
 };
+
+// The list of the caches on a real tree widget, over the quick-run window, which takes no input
+// while it is open: rows with their boxes as their kinds have them, a box ticked by Space, the
+// choice given to the window by "OK".
+TEST(QtHost, CachesListIsATreeOfBoxesOverItsWindow) {
+    QtProgram program;
+    const std::string cache =
+        *platform::createShell()->specialFolderPath(0, SpecialFolder::UserCaches);
+    program.sandbox.requireInside(cache);
+    test::writeFile(cache + "/mozilla/firefox/ab12.default/cache2/entries/E1",
+                    std::string(90'000, 'f'));
+    test::writeFile(cache + "/thumbnails/normal/t.png", std::string(30'000, 't'));
+    test::writeFile(cache + "/pip/http/blob", std::string(2'400'000, 'p'));
+    test::writeFile(cache + "/huggingface/hub/model.bin", std::string(5'000'000, 'h'));
+    test::writeFile(cache + "/přehrávač/data", std::string(12'000, 'x'));
+    program.app.open(FormId::frmNaS);
+    auto& quick = program.form<frmNaS>(FormId::frmNaS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quick.sizes.lblVel3.text() != "…"; }, 10'000));
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmNaS, "cmdObsah"), Qt::LeftButton);
+    QWidget* dialog = program.top(FormId::frmMezipamet);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), program.top(FormId::frmNaS));
+    EXPECT_FALSE(program.top(FormId::frmNaS)->isEnabled());
+    auto* tree = program.widget<QTreeWidget>(FormId::frmMezipamet, "lstMezipamet");
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> shown;
+    QTreeWidgetItem* pip = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        shown.push_back(item->text(0).toStdString() +
+                        (item->checkState(0) == Qt::Checked ? "+" : "-"));
+        if (item->text(0) == "pip") pip = item;
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Firefox+", "náhledy obrázků+", "pip-",
+                                               "modely Hugging Face-", "přehrávač+"}));
+    ASSERT_NE(pip, nullptr);
+    EXPECT_EQ(pip->text(1), "drahá k obnovení");
+    EXPECT_EQ(pip->text(2), QString::fromUtf8("2,4\u00a0MB"));
+    program.screenshot(FormId::frmMezipamet, "linux-frmMezipamet.png");
+    tree->setFocus();
+    tree->setCurrentItem(pip);
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_EQ(pip->checkState(0), Qt::Checked);
+    QTest::mouseClick(program.widget<QPushButton>(FormId::frmMezipamet, "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(program.top(FormId::frmMezipamet), nullptr);
+    EXPECT_TRUE(program.top(FormId::frmNaS)->isEnabled());
+    EXPECT_EQ(quick.sizes.caches.removeText(), "pip");
+    program.app.close(quick);
+}
 
 TEST(QtHost, MainWindowShowsItsDeclarationAtTheScreensResolution) {
     QtProgram program;
