@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "support/ui_fixture.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmMain.h"
+#include "ui/frmMezipamet.h"
 #include "ui/frmNaS.h"
 #include "ui/frmNastaveni.h"
 #include "ui/frmSplash.h"
@@ -486,6 +488,55 @@ TEST(Win32Host, AccessKeysPressTheirControlsAndEnterStartsNoRun) {
     // The web link by Enter, as any button.
     press(nativeOf(main->img1), VK_RETURN);
     EXPECT_EQ(program.desktop.calls, std::vector<std::string>{"web " + webAddress()});
+}
+
+// The list of the caches on a real list view with boxes, owned by the quick-run window, which
+// takes no input while it is open: a box ticked by Space, the choice given to the window by OK.
+TEST(Win32Host, CachesListIsAListViewOfBoxesOverItsWindow) {
+    Win32Program program;
+    const auto caches = platform::createShell()->specialFolderPath(0, SpecialFolder::UserCaches);
+    ASSERT_TRUE(caches);
+    test::requireInsideTestCommand(*caches);
+    test::writeFile(*caches + "\\Google\\Chrome\\User Data\\Default\\Cache\\data_1",
+                    std::string(90'000, 'c'));
+    test::writeFile(*caches + "\\pip\\Cache\\http\\blob", std::string(2'400'000, 'p'));
+    test::writeFile(*caches + "\\npm-cache\\_cacache\\index", std::string(700'000, 'n'));
+    program.app.open(FormId::frmNaS);
+    auto* quick = program.find<frmNaS>(FormId::frmNaS);
+    ASSERT_TRUE(pumpUntil([&] { return quick->sizes.lblVel3.text() != "…"; }, 10'000));
+    press(nativeOf(quick->sizes.cmdObsah), VK_SPACE);
+    auto* list = program.find<frmMezipamet>(FormId::frmMezipamet);
+    ASSERT_NE(list, nullptr);
+    const HWND dialog = program.top(FormId::frmMezipamet);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), program.top(FormId::frmNaS));
+    EXPECT_FALSE(IsWindowEnabled(program.top(FormId::frmNaS)));
+    const HWND view = nativeOf(list->lstMezipamet);
+    std::vector<std::string> shown;
+    int pip = -1;
+    for (int i = 0; i < ListView_GetItemCount(view); ++i) {
+        wchar_t text[128] = {};
+        ListView_GetItemText(view, i, 0, text, 128);
+        shown.push_back(win32::utf8(text) + (ListView_GetCheckState(view, i) ? "+" : "-"));
+        if (win32::utf8(text) == "pip") pip = i;
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"mezipaměť systému+", "Chrome+", "pip-", "npm-"}));
+    ASSERT_GE(pip, 0);
+    wchar_t size[64] = {};
+    ListView_GetItemText(view, pip, 2, size, 64);
+    EXPECT_EQ(win32::utf8(size), "2,3\u00a0MB");
+    screenshot(dialog, "windows-frmMezipamet.bmp");
+    ListView_SetItemState(view, pip, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    press(view, VK_SPACE);
+    EXPECT_TRUE(list->lstMezipamet.rows()[static_cast<std::size_t>(pip)].checked);
+    press(view, VK_RETURN);  // OK, the default button
+    EXPECT_EQ(program.find<frmMezipamet>(FormId::frmMezipamet), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(program.top(FormId::frmNaS)));
+    EXPECT_EQ(quick->sizes.caches.removeText(), "pip");
+    program.app.close(*quick);
+    for (const char* top : {"\\Google", "\\pip", "\\npm-cache"}) {
+        std::error_code ignored;
+        std::filesystem::remove_all(test::nativePath(*caches + top), ignored);
+    }
 }
 
 // A profile's name field stops at fifteen characters as they are typed: nothing is cut later.
