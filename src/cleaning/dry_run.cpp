@@ -74,7 +74,7 @@ std::string dryRun(SettingsStore& store, std::unique_ptr<FileSystem> fileSystem,
                         czechSize(row.tally.bytes, wording.sizeUnitBase) + "\n";
             }
         }
-        kept = keptByChoiceLine(result, wording.sizeUnitBase);
+        if (!result.caches.empty()) kept = keptByChoiceLine(result, wording.sizeUnitBase);
     }
     text += padded("Celkem:", kColumn) + czechItems(total.removed) + ", " +
             czechSize(total.bytes, wording.sizeUnitBase) + "\n";

@@ -125,6 +125,44 @@ TEST(RunLog, KeepsARecordItCannotReadAndReadsTheEndOfAHugeOne) {
 
 // The tool tip and the closing message speak Czech: the date as the windows show it, the verb
 // agreeing with its count.
+// What stayed of the caches follows its run on lines of their own, begun by a tab: the newest
+// run reads back with its notes, and a reader of earlier versions, which takes the newest line
+// that reads as a run, passes over them.
+TEST(RunRecord, NotesFollowTheirRunOnLinesEarlierVersionsPassOver) {
+    test::Sandbox sandbox;
+    const RunRecord older{"2026-12-13 18:00", "Týdenní", 1, 2, {}, {"Ponecháno podle nastavení: uv 1,0 GB."}};
+    const RunRecord newest{"2026-12-14 20:00",
+                           "Rychlé čištění",
+                           12,
+                           3456,
+                           {},
+                           {"Mezipaměť prohlížeče Chrome zůstala, protože prohlížeč běží.",
+                            "Ponecháno podle nastavení: pip 2,1 GB."}};
+    const auto log = platform::createRunLog(false);
+    ASSERT_TRUE(log->append(lineOf(older), "", false));
+    ASSERT_TRUE(log->append(lineOf(newest), "", false));
+    const auto lines = log->lines();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), 5u);
+    EXPECT_EQ(lastRecord(*lines), newest);
+    std::optional<RunRecord> earlier;
+    for (const std::string& line : *lines) {
+        if (auto read = recordFrom(line)) earlier = read;
+    }
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->name, "Rychlé čištění");
+    EXPECT_TRUE(earlier->troubles.empty()) << "a note is no trouble, also to an earlier version";
+    EXPECT_EQ(describe(newest, ui::linuxWording()),
+              "14. 12. 2026 20:00, Rychlé čištění: odstraněno 12 položek, uvolněno 3,5\u00a0kB.\n"
+              "Mezipaměť prohlížeče Chrome zůstala, protože prohlížeč běží.\n"
+              "Ponecháno podle nastavení: pip 2,1 GB.");
+    // Notes after a line that does not read belong to no run.
+    const auto kept = lastRecord(
+        {"2026-12-13 18:00\tTýdenní\t1\t2", "\tits note", "2026-12-14\tcut", "\tstray note"});
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->notes, std::vector<std::string>{"its note"});
+}
+
 TEST(RunRecord, TellsTheRunInCzech) {
     EXPECT_EQ(czechWhen("2026-12-28 07:30"), "28. 12. 2026 7:30");
     EXPECT_EQ(czechWhen("2026-12-28 17:05", false), "28. 12. 2026");

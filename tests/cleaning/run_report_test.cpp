@@ -116,6 +116,23 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
         EXPECT_EQ(message.text, spaced(c.text));
         EXPECT_EQ(message.warning, c.warning);
     }
+    // The caches that stayed: browsers that ran, in one line, and what was kept by choice with
+    // its size (a kept cache that holds nothing is not named), after the other lines.
+    StepResult caches = ran({.removed = 3, .bytes = 3000});
+    caches.caches = {
+        {.name = "chrome", .label = "Chrome", .kind = CacheKind::Web, .deleted = true, .running = true},
+        {.name = "firefox", .label = "Firefox", .kind = CacheKind::Web, .deleted = true, .running = true},
+        {.name = "pip", .label = "pip", .kind = CacheKind::Dear, .tally = {.removed = 40, .bytes = 2'100'000'000}},
+        {.name = "uv", .label = "uv", .kind = CacheKind::Dear},
+        {.name = ":x", .label = "x", .deleted = true, .tally = {.removed = 3, .bytes = 3000}}};
+    EXPECT_EQ(resultMessage(report({}, {}, caches, {}, {}), ui::linuxWording()).text,
+              spaced("Čištění bylo úspěšně dokončeno\n\n"
+                     "Odstraněny 3 položky, uvolněno 3,0_kB.\n"
+                     "Mezipaměť prohlížečů Chrome a Firefox zůstala, protože prohlížeče běží.\n"
+                     "Ponecháno podle nastavení: pip 2,1_GB."));
+    caches.caches.erase(caches.caches.begin());
+    EXPECT_EQ(runningBrowsersLine(caches),
+              "Mezipaměť prohlížeče Firefox zůstala, protože prohlížeč běží.");
     const RunReport onLinux =
         report({}, {}, StepResult::stopped(Obstacle::NoCacheFolder), ran(fine), {});
     EXPECT_EQ(resultMessage(onLinux, ui::linuxWording()).text,

@@ -97,6 +97,11 @@ TEST(EndToEnd, DryRunTellsWhatWouldGoAndTouchesNothing) {
     test::writeFile(chosen + "/sub/a.txt", std::string(10'000, 'a'));
     test::writeFile(chosen + "/b.txt", std::string(3'000, 'b'));
     test::writeFile(sandbox.path("tmp/new.txt"), std::string(5'000, 't'));
+    // The caches: what would go, and a dear one kept.
+    const std::string caches = *platform::createShell()->specialFolderPath(0, SpecialFolder::UserCaches);
+    sandbox.requireInside(caches);
+    test::writeFile(caches + "/thumbnails/normal/t.png", std::string(8'000, 't'));
+    test::writeFile(caches + "/pip/http/blob", std::string(2'100'000, 'p'));
     for (const auto& [key, value] :
          std::vector<std::pair<const char*, std::string>>{{"Jmeno", "Týdenní"},
                                                           {"Temp", "1"},
@@ -132,6 +137,14 @@ TEST(EndToEnd, DryRunTellsWhatWouldGoAndTouchesNothing) {
     EXPECT_EQ(exitCode, 0);
     EXPECT_NE(quick.find("Náhled – rychlé čištění"), std::string::npos) << quick;
     EXPECT_NE(quick.find("Vybraná složka:                vypnuto"), std::string::npos) << quick;
+    // Each cache under its step, and what stays by choice at the end.
+    const std::string pip = czechSize(test::spaceBelow(caches + "/pip").bytes, 1000);
+    const auto row = [](const std::string& label, std::size_t characters) {
+        return "\n  " + label + ":" + std::string(31 - 3 - characters, ' ');
+    };
+    EXPECT_NE(quick.find(row("náhledy obrázků", 15) + "3 položky, "), std::string::npos) << quick;
+    EXPECT_NE(quick.find(row("pip", 3) + "ponecháno, " + pip + "\n"), std::string::npos) << quick;
+    EXPECT_TRUE(quick.ends_with("Ponecháno podle nastavení: pip " + pip + ".\n")) << quick;
     EXPECT_EQ(test::snapshot(sandbox.root()), before);
     // What the command line is told, also with no display at all.
     EXPECT_NE(test::programOutput("--help", exitCode).find("--dry-run"), std::string::npos);
