@@ -281,7 +281,12 @@ class CacheWalk {
             std::string star;
             bool below = false;
             if (const Pattern* pattern = match(at, star, below)) {
-                known(*pattern->cache, sub, star);
+                known(*pattern->cache, star, [&] {
+                    if (!fs_.sweepFolder(sub)) steps_.ListDisk(sub);
+                    // On Linux the cache's folder goes too, as every folder of the cache always
+                    // did; on Windows it lies in the browser's profile, whose shape stays.
+                    if (system_ == System::Linux) steps_.delTempFelder(sub.Path());
+                });
             } else if (below) {
                 // A folder on the way to a known cache: what else it holds is its own row's. It
                 // stays itself, with the cache in it.
@@ -294,11 +299,21 @@ class CacheWalk {
             }
             at.pop_back();
         });
-        if (!others) return;
         folder.Files([&](const std::string& path) {
             if (steps_.stopped()) return;
-            other(otherRow.empty() ? std::string(kLooseFilesName) : otherRow,
-                  [&] { steps_.delTempFile(path); });
+            // A link where a cache lies (a cache moved to a larger disk and linked back) is
+            // that cache's: kept with it, or deleted as itself, never followed.
+            at.push_back(nameOf(path));
+            std::string star;
+            bool below = false;
+            const Pattern* pattern = match(at, star, below);
+            at.pop_back();
+            if (pattern != nullptr) {
+                known(*pattern->cache, star, [&] { steps_.delTempFile(path); });
+            } else if (others) {
+                other(otherRow.empty() ? std::string(kLooseFilesName) : otherRow,
+                      [&] { steps_.delTempFile(path); });
+            }
         });
     }
 
@@ -309,18 +324,16 @@ class CacheWalk {
                 work);
     }
 
-    void known(const KnownCache& cache, Folder& folder, const std::string& star) {
+    // An item of a known cache: it stays while the browser runs, else the work deletes it or
+    // measures what deleting it would do, by the row's choice.
+    void known(const KnownCache& cache, const std::string& star,
+               const std::function<void()>& work) {
         CacheRow& row = this->row(cache.name, cache.label, cache.kind);
         if (held(lockOn(cache, system_), star)) {
             row.running = true;
             return;
         }
-        segment(row, [&] {
-            if (!fs_.sweepFolder(folder)) steps_.ListDisk(folder);
-            // On Linux the cache's folder goes too, as every folder of the cache always did; on
-            // Windows it lies in the browser's profile, whose shape stays.
-            if (system_ == System::Linux) steps_.delTempFelder(folder.Path());
-        });
+        segment(row, work);
     }
 
     bool held(const ProfileLock& lock, const std::string& star) {

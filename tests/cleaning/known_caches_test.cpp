@@ -249,6 +249,30 @@ TEST_F(KnownCachesTest, ARunningBrowsersCacheStays) {
     EXPECT_THAT(resultMessage(report, ui::windowsWording()).text, HasSubstr(line));
 }
 
+#ifndef _WIN32
+// A dear cache moved to a larger disk and linked back stays linked, so that its program finds
+// it; ticked, the link goes and what it leads to stays. A link no row knows goes as itself.
+TEST_F(KnownCachesTest, ALinkWhereADearCacheLiesStaysWithIt) {
+    const std::string disk = sandbox.path("disk");
+    test::writeFile(disk + "/torch/hub/model.pt", std::string(4000, 'm'));
+    test::writeFile(disk + "/other/x", "x");
+    const std::string torch = at(UserFolder::Caches, "torch");
+    const std::string other = at(UserFolder::Caches, "other-link");
+    ASSERT_EQ(symlink((disk + "/torch").c_str(), torch.c_str()), 0);
+    ASSERT_EQ(symlink((disk + "/other").c_str(), other.c_str()), 0);
+    const auto before = test::snapshot(disk);
+    StepResult result = run();
+    EXPECT_TRUE(test::exists(torch));
+    EXPECT_FALSE(test::exists(other));
+    ASSERT_NE(row(result, "torch"), nullptr);
+    EXPECT_FALSE(row(result, "torch")->deleted);
+    store->writeSetting("Temp", "IntMazat", "torch");
+    result = run();
+    EXPECT_FALSE(test::exists(torch));
+    EXPECT_EQ(test::snapshot(disk), before);
+}
+#endif
+
 // The choices the settings keep: names apart by "/", duplicates and empty names dropped, and
 // only what differs from a row's default kept.
 TEST(CacheChoices, ReadWriteAndChoose) {

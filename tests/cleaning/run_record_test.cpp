@@ -130,7 +130,8 @@ TEST(RunLog, KeepsARecordItCannotReadAndReadsTheEndOfAHugeOne) {
 // that reads as a run, passes over them.
 TEST(RunRecord, NotesFollowTheirRunOnLinesEarlierVersionsPassOver) {
     test::Sandbox sandbox;
-    const RunRecord older{"2026-12-13 18:00", "Týdenní", 1, 2, {}, {"Ponecháno podle nastavení: uv 1,0 GB."}};
+    const RunRecord older{
+        "2026-12-13 18:00", "Týdenní", 1, 2, {}, {"Ponecháno podle nastavení: uv 1,0 GB."}};
     const RunRecord newest{"2026-12-14 20:00",
                            "Rychlé čištění",
                            12,

@@ -120,9 +120,20 @@ TEST(RunReportTest, ClosingMessageSaysWhatEachStepDid) {
     // its size (a kept cache that holds nothing is not named), after the other lines.
     StepResult caches = ran({.removed = 3, .bytes = 3000});
     caches.caches = {
-        {.name = "chrome", .label = "Chrome", .kind = CacheKind::Web, .deleted = true, .running = true},
-        {.name = "firefox", .label = "Firefox", .kind = CacheKind::Web, .deleted = true, .running = true},
-        {.name = "pip", .label = "pip", .kind = CacheKind::Dear, .tally = {.removed = 40, .bytes = 2'100'000'000}},
+        {.name = "chrome",
+         .label = "Chrome",
+         .kind = CacheKind::Web,
+         .deleted = true,
+         .running = true},
+        {.name = "firefox",
+         .label = "Firefox",
+         .kind = CacheKind::Web,
+         .deleted = true,
+         .running = true},
+        {.name = "pip",
+         .label = "pip",
+         .kind = CacheKind::Dear,
+         .tally = {.removed = 40, .bytes = 2'100'000'000}},
         {.name = "uv", .label = "uv", .kind = CacheKind::Dear},
         {.name = ":x", .label = "x", .deleted = true, .tally = {.removed = 3, .bytes = 3000}}};
     EXPECT_EQ(resultMessage(report({}, {}, caches, {}, {}), ui::linuxWording()).text,

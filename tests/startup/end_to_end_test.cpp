@@ -98,7 +98,8 @@ TEST(EndToEnd, DryRunTellsWhatWouldGoAndTouchesNothing) {
     test::writeFile(chosen + "/b.txt", std::string(3'000, 'b'));
     test::writeFile(sandbox.path("tmp/new.txt"), std::string(5'000, 't'));
     // The caches: what would go, and a dear one kept.
-    const std::string caches = *platform::createShell()->specialFolderPath(0, SpecialFolder::UserCaches);
+    const std::string caches =
+        *platform::createShell()->specialFolderPath(0, SpecialFolder::UserCaches);
     sandbox.requireInside(caches);
     test::writeFile(caches + "/thumbnails/normal/t.png", std::string(8'000, 't'));
     test::writeFile(caches + "/pip/http/blob", std::string(2'100'000, 'p'));
