@@ -209,7 +209,8 @@ class CacheWalk {
             return row.name == kLooseFilesName ? known.size() + 2 : known.size() + 1;
         };
         std::stable_sort(rows_.begin(), rows_.end(), [&](const CacheRow& a, const CacheRow& b) {
-            const std::size_t ra = rank(a), rb = rank(b);
+            const std::size_t ra = rank(a);
+            const std::size_t rb = rank(b);
             return ra != rb ? ra < rb : a.name < b.name;
         });
         return std::move(rows_);
@@ -341,7 +342,7 @@ class CacheWalk {
         const std::string* base = baseOf(lock.base);
         if (base == nullptr) return false;
         std::string path = *base;
-        for (std::string part : parts(lock.path)) {
+        for (const std::string& part : parts(lock.path)) {
             path = path_text::joined(path, part == "*" ? star : part);
         }
         return shell_.lockHeld(path);

@@ -42,7 +42,8 @@ class Preview {
     void measure(std::string folder, std::vector<Step> steps, MeasureRules rules = {});
     void measureAll(std::string folder, MeasureRules rules = {}) {
         measure(std::move(folder),
-                {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir}, rules);
+                {Step::Temp, Step::Recent, Step::Internet, Step::Bins, Step::UserDir},
+                std::move(rules));
     }
     // Every measure in progress ends; nothing more is reported.
     void stop();

@@ -87,14 +87,6 @@ std::string keptByChoiceLine(const StepResult& result, unsigned sizeBase);
 // "A", "A a B", "A, B a C".
 std::string czechList(const std::vector<std::string>& items);
 
-// The Internet step's lines of what stayed of its caches, "" for none: the browsers that run
-// ("Mezipaměť prohlížeče Chrome zůstala, protože prohlížeč běží.") and what the person keeps
-// ("Ponecháno podle nastavení: pip 2,1 GB, modely Hugging Face 12 GB.").
-std::string runningBrowsersLine(const StepResult& result);
-std::string keptByChoiceLine(const StepResult& result, unsigned sizeBase);
-// "A", "A a B", "A, B a C".
-std::string czechList(const std::vector<std::string>& items);
-
 // Why a step that was on could not run at all ("složka neexistuje"); "" when it ran.
 std::string obstacleOf(const StepResult& result);
 
