@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/path_text.h"
 #include "settings/encodings.h"
@@ -183,9 +184,9 @@ class CacheWalk {
     }
 
     CacheRow& row(std::string_view name, std::string_view label, CacheKind kind) {
-        for (CacheRow& row : rows_) {
-            if (row.name == name) return row;
-        }
+        // A cache may hold many folders of its own at its top: each found at once.
+        const auto [found, added] = rowAt_.try_emplace(std::string(name), rows_.size());
+        if (!added) return rows_[found->second];
         CacheRow& row = rows_.emplace_back();
         row.name = name;
         row.label = label;
@@ -379,6 +380,7 @@ class CacheWalk {
     System system_;
     std::vector<Pattern> patterns_;
     std::vector<CacheRow> rows_;
+    std::unordered_map<std::string, std::size_t> rowAt_;  // a row's place in rows_, by name
     Tally measured_;
     std::array<std::optional<std::string>, 3> bases_;
 };

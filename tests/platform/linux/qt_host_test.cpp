@@ -116,10 +116,30 @@ TEST(QtHost, CachesListIsATreeOfBoxesOverItsWindow) {
     tree->setCurrentItem(pip);
     QTest::keyClick(tree, Qt::Key_Space);
     EXPECT_EQ(pip->checkState(0), Qt::Checked);
+    // To a screen reader: the list by its name, each row's box with its state, as Space and a
+    // click change it (Qt's item views offer no action that ticks a box).
+    auto& list = program.form<frmMezipamet>(FormId::frmMezipamet);
+    EXPECT_TRUE(list.lstMezipamet.rows()[2].checked);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(tree);
+    EXPECT_EQ(view->role(), QAccessible::Tree);
+    EXPECT_EQ(view->text(QAccessible::Name), "Mezipaměti");
+    ASSERT_NE(view->tableInterface(), nullptr);
+    QAccessibleInterface* firefox = view->tableInterface()->cellAt(0, 0);
+    ASSERT_NE(firefox, nullptr);
+    EXPECT_EQ(firefox->text(QAccessible::Name), "Firefox");
+    EXPECT_TRUE(firefox->state().checkable);
+    EXPECT_TRUE(firefox->state().checked);
+    const QRect box = tree->visualItemRect(tree->topLevelItem(0));
+    QTest::mouseClick(
+        tree->viewport(), Qt::LeftButton, {},
+        QPoint(box.left() + tree->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4,
+               box.center().y()));
+    EXPECT_FALSE(list.lstMezipamet.rows()[0].checked) << "a click on the row's box";
     QTest::mouseClick(program.widget<QPushButton>(FormId::frmMezipamet, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(program.top(FormId::frmMezipamet), nullptr);
     EXPECT_TRUE(program.top(FormId::frmNaS)->isEnabled());
     EXPECT_EQ(quick.sizes.caches.removeText(), "pip");
+    EXPECT_EQ(quick.sizes.caches.keepText(), "firefox");
     program.app.close(quick);
 }
 
