@@ -72,7 +72,12 @@ void frmMezipamet::fill() {
         rows.push_back({.cells = {row.label, std::string(kindLabel(row.kind)), size},
                         .checked = choices_.deletes(row.name, row.kind)});
     }
-    if (rows.empty()) rows.push_back({.cells = {"Mezipaměť je prázdná", "", ""}});
+    if (rows.empty()) {
+        const std::string why = obstacleOf(**measured);
+        rows.push_back(
+            {.cells = {why.empty() ? "Mezipaměť je prázdná" : "Krok nic neodstraní: " + why, "",
+                       ""}});
+    }
     lstMezipamet.setEnabled(!rows_.empty());
     lstMezipamet.setRows(std::move(rows));
 }

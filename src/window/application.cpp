@@ -16,6 +16,8 @@ Application::~Application() {
     }
     for (auto& window : closed_) window->host_.reset();
     for (auto& window : open_) window->host_.reset();
+    // The newest first: a window opened over another may still reach it as it goes.
+    while (!open_.empty()) open_.pop_back();
 }
 
 bool Application::open(FormId form) {

@@ -476,6 +476,16 @@ TEST_F(SetupWindowsTest, CachesListShowsTheStepsCachesAndItsChoicesGoWithTheRun)
     }
 }
 
+// The program may end with the list still open over its window (the desktop's session ends):
+// the list goes first, as it still reaches the window it was opened over (the sanitizers' run
+// sees any other order).
+TEST_F(SetupWindowsTest, AListStillOpenWhenTheProgramEndsGoesFirst) {
+    frmNaS& quick = openQuickRun();
+    program.deliver([&] { quick.sizes.cmdObsah.click(); });
+    ASSERT_NE(program.find<frmMezipamet>(FormId::frmMezipamet), nullptr);
+    EXPECT_EQ(program.app.openWindows().size(), 2u);
+}
+
 // The words around an age rule's number agree with it, as loaded and as changed.
 TEST_F(SetupWindowsTest, EditorAgeWordsAgreeWithTheirNumbers) {
     put("User1", "TempHod", "1");
