@@ -1,0 +1,65 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings_store.h"
+
+namespace smetko {
+
+// How a value an administrator set reads: as the person's settings write it.
+enum class PolicyType {
+    Flag,    // a whole number; on when it is 1
+    Truth,   // "True" or "False"
+    Number,  // a whole number from 0 to its most
+    Text,    // any text
+};
+
+// One setting an administrator may set: every key of the profiles and of the program section that
+// a person can set.
+struct PolicyKey {
+    std::string_view section;
+    std::string_view key;
+    PolicyType type = PolicyType::Text;
+    int most = 0;  // numbers: the largest that reads
+};
+
+std::span<const PolicyKey> policyKeys();
+
+// Whether the text reads as a value of the key's type; one that does not is no policy at all.
+bool readsAs(const PolicyKey& key, std::string_view text);
+
+// The settings as a person meets them where an administrator set some: a mandatory value (from the
+// first store that holds one that reads, the machine's before the user's) stands for the person's,
+// and a write of it is not made; a recommended value stands where the person stored nothing. Keys
+// no policy may set are the person's alone.
+class PolicyStore final : public SettingsStore {
+  public:
+    PolicyStore(SettingsStore& person, std::vector<SettingsStore*> mandatory,
+                std::vector<SettingsStore*> recommended);
+
+    std::string readSetting(std::string_view section, std::string_view key) override;
+    // A key an administrator set is not written (the person's own settings keep what they had),
+    // and the write counts as made: what the window shows is what holds.
+    bool writeSetting(std::string_view section, std::string_view key,
+                      std::string_view value) override;
+    bool damaged() override { return person_.damaged(); }
+    std::string setDamagedAside() override { return person_.setDamagedAside(); }
+
+    // Whether an administrator set the key, so that a person cannot change it.
+    bool mandated(std::string_view section, std::string_view key);
+    // Whether any key is set so.
+    bool anyMandated();
+
+  private:
+    const PolicyKey* find(std::string_view section, std::string_view key) const;
+    std::string from(const std::vector<SettingsStore*>& stores, const PolicyKey& key) const;
+
+    SettingsStore& person_;
+    std::vector<SettingsStore*> mandatory_;
+    std::vector<SettingsStore*> recommended_;
+};
+
+}  // namespace smetko
