@@ -68,7 +68,7 @@ PolicyStore::PolicyStore(SettingsStore& person, std::vector<SettingsStore*> mand
                          std::vector<SettingsStore*> recommended)
     : person_(person), mandatory_(std::move(mandatory)), recommended_(std::move(recommended)) {}
 
-const PolicyKey* PolicyStore::find(std::string_view section, std::string_view key) const {
+const PolicyKey* PolicyStore::find(std::string_view section, std::string_view key) {
     const auto keys = policyKeys();
     const auto found = std::find_if(keys.begin(), keys.end(), [&](const PolicyKey& candidate) {
         return candidate.section == section && candidate.key == key;
@@ -76,8 +76,7 @@ const PolicyKey* PolicyStore::find(std::string_view section, std::string_view ke
     return found != keys.end() ? &*found : nullptr;
 }
 
-std::string PolicyStore::from(const std::vector<SettingsStore*>& stores,
-                              const PolicyKey& key) const {
+std::string PolicyStore::from(const std::vector<SettingsStore*>& stores, const PolicyKey& key) {
     for (SettingsStore* store : stores) {
         std::string value = store->readSetting(key.section, key.key);
         if (!value.empty() && readsAs(key, value)) return value;

@@ -54,8 +54,8 @@ class PolicyStore final : public SettingsStore {
     bool anyMandated();
 
   private:
-    const PolicyKey* find(std::string_view section, std::string_view key) const;
-    std::string from(const std::vector<SettingsStore*>& stores, const PolicyKey& key) const;
+    static const PolicyKey* find(std::string_view section, std::string_view key);
+    static std::string from(const std::vector<SettingsStore*>& stores, const PolicyKey& key);
 
     SettingsStore& person_;
     std::vector<SettingsStore*> mandatory_;
