@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/path_text.h"
+#include "platform/wildcard.h"
 #include "settings/encodings.h"
 #include "settings/schema.h"
 
@@ -233,18 +234,6 @@ class CacheWalk {
         }
     }
 
-    // Names in the user's folders on Windows are the same whatever their letters' case.
-    bool sameName(std::string_view a, std::string_view b) const {
-        if (system_ == System::Linux) return a == b;
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   const auto lower = [](char c) {
-                       return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-                   };
-                   return lower(x) == lower(y);
-               });
-    }
-
     // The pattern naming the folder at `at` itself, with what its "*" stood for; or whether a
     // pattern names something below it.
     const Pattern* match(const std::vector<std::string>& at, std::string& star, bool& below) const {
@@ -253,11 +242,10 @@ class CacheWalk {
             if (pattern.parts.size() < at.size()) continue;
             std::string stood;
             bool same = true;
+            // Names in the user's folders on Windows are the same whatever their letters' case.
             for (std::size_t i = 0; i < at.size() && same; ++i) {
-                if (pattern.parts[i] == "*")
-                    stood = at[i];
-                else
-                    same = sameName(pattern.parts[i], at[i]);
+                if (pattern.parts[i] == "*") stood = at[i];
+                same = matchesWildcards(pattern.parts[i], at[i], system_ == System::Windows);
             }
             if (!same) continue;
             if (pattern.parts.size() == at.size()) {
@@ -284,7 +272,7 @@ class CacheWalk {
             bool below = false;
             if (const Pattern* pattern = match(at, star, below)) {
                 known(*pattern->cache, star, [&] {
-                    if (!fs_.sweepFolder(sub)) steps_.ListDisk(sub);
+                    sweep(sub);
                     // On Linux the cache's folder goes too, as every folder of the cache always
                     // did; on Windows it lies in the browser's profile, whose shape stays.
                     if (system_ == System::Linux) steps_.delTempFelder(sub.Path());
@@ -295,7 +283,7 @@ class CacheWalk {
                 visit(sub, at, others, otherRow.empty() ? otherCacheName(name) : otherRow);
             } else if (others) {
                 other(otherRow.empty() ? otherCacheName(name) : otherRow, [&] {
-                    if (!fs_.sweepFolder(sub)) steps_.ListDisk(sub);
+                    sweep(sub);
                     steps_.delTempFelder(sub.Path());
                 });
             }
@@ -317,6 +305,12 @@ class CacheWalk {
                       [&] { steps_.delTempFile(path); });
             }
         });
+    }
+
+    // A folder's content by the sweep's rules: through its handle where the file system has such
+    // a walk, item by item otherwise.
+    void sweep(Folder& folder) {
+        if (!fs_.sweepFolder(folder)) steps_.ListDisk(folder);
     }
 
     void other(const std::string& name, const std::function<void()>& work) {
