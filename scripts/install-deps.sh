@@ -7,7 +7,7 @@ packages="cmake ninja-build make g++ pkg-config googletest libgtest-dev libgmock
 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth imagemagick librsvg2-bin
 qt6-base-dev qt6-translations-l10n fp-utils xdg-utils time fonts-dejavu-core desktop-file-utils
 clang-14 clang-tidy-14 libclang-rt-14-dev
-nsis lintian appstream dpkg-dev file zip unzip strace"
+nsis lintian appstream dpkg-dev file zip unzip strace wixl msitools"
 
 missing=""
 for p in $packages; do

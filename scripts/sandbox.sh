@@ -12,7 +12,7 @@ sandbox_enter() {
     export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config"
     export XDG_DATA_HOME="$root/home/.local/share" XDG_CACHE_HOME="$root/home/.cache"
     export XDG_STATE_HOME="$root/home/.local/state"
-    export XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
+    export XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp" XDG_CONFIG_DIRS="$root/etc/xdg"
 }
 
 # sandbox_wine FOLDER: a fresh 64-bit Wine prefix in FOLDER/wineprefix that never prompts, its

@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
     auto process = smetko::platform::processServices(argc, argv);
     // What the command line asks to be told is printed, with no window and nothing else done.
     if (const auto asked = smetko::basMain::informationAsked(process->argumentText())) {
-        const std::string text = *asked == smetko::basMain::Information::Usage
-                                     ? smetko::platform::wording().usage
-                                     : smetko::basMain::versionLine() + "\n";
+        const std::string text =
+            *asked == smetko::basMain::Information::Usage
+                ? smetko::basMain::usage(smetko::platform::wording(),
+                                         *smetko::platform::openSettingsStore())
+                : smetko::basMain::versionLine() + "\n";
         return std::fputs(text.c_str(), stdout) < 0 ? 1 : 0;
     }
     // What the program does not know is told how to use it, and nothing is done.

@@ -49,8 +49,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto process = smetko::platform::processServices(0, nullptr);
     // What the command line asks to be told, with nothing else done.
     if (const auto asked = smetko::basMain::informationAsked(process->argumentText())) {
-        tell(*asked == smetko::basMain::Information::Usage ? smetko::platform::wording().usage
-                                                           : smetko::basMain::versionLine() + "\n",
+        tell(*asked == smetko::basMain::Information::Usage
+                 ? smetko::basMain::usage(smetko::platform::wording(),
+                                          *smetko::platform::openSettingsStore())
+                 : smetko::basMain::versionLine() + "\n",
              false);
         return 0;
     }

@@ -68,6 +68,39 @@ PolicyStore::PolicyStore(SettingsStore& person, std::vector<SettingsStore*> mand
                          std::vector<SettingsStore*> recommended)
     : person_(person), mandatory_(std::move(mandatory)), recommended_(std::move(recommended)) {}
 
+namespace {
+
+std::vector<SettingsStore*> pointers(const std::vector<std::unique_ptr<SettingsStore>>& stores) {
+    std::vector<SettingsStore*> result;
+    for (const auto& store : stores) result.push_back(store.get());
+    return result;
+}
+
+}  // namespace
+
+PolicyStore::PolicyStore(std::unique_ptr<SettingsStore> person,
+                         std::vector<std::unique_ptr<SettingsStore>> mandatory,
+                         std::vector<std::unique_ptr<SettingsStore>> recommended,
+                         std::string trouble)
+    : ownedPerson_(std::move(person)),
+      person_(*ownedPerson_),
+      mandatory_(pointers(mandatory)),
+      recommended_(pointers(recommended)),
+      trouble_(std::move(trouble)) {
+    for (auto* layers : {&mandatory, &recommended}) {
+        for (auto& layer : *layers) ownedLayers_.push_back(std::move(layer));
+    }
+}
+
+std::string FixedSettings::readSetting(std::string_view section, std::string_view key) {
+    const auto found = values_.find(std::pair{std::string(section), std::string(key)});
+    return found != values_.end() ? found->second : std::string();
+}
+
+void FixedSettings::set(std::string_view section, std::string_view key, std::string value) {
+    values_[{std::string(section), std::string(key)}] = std::move(value);
+}
+
 const PolicyKey* PolicyStore::find(std::string_view section, std::string_view key) {
     const auto keys = policyKeys();
     const auto found = std::find_if(keys.begin(), keys.end(), [&](const PolicyKey& candidate) {

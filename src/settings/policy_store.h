@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ class PolicyStore final : public SettingsStore {
   public:
     PolicyStore(SettingsStore& person, std::vector<SettingsStore*> mandatory,
                 std::vector<SettingsStore*> recommended);
+    // The same, owning every layer; `trouble` is what policyTrouble() tells.
+    PolicyStore(std::unique_ptr<SettingsStore> person,
+                std::vector<std::unique_ptr<SettingsStore>> mandatory,
+                std::vector<std::unique_ptr<SettingsStore>> recommended, std::string trouble);
 
     std::string readSetting(std::string_view section, std::string_view key) override;
     // A key an administrator set is not written (the person's own settings keep what they had),
@@ -48,18 +53,20 @@ class PolicyStore final : public SettingsStore {
     bool damaged() override { return person_.damaged(); }
     std::string setDamagedAside() override { return person_.setDamagedAside(); }
 
-    // Whether an administrator set the key, so that a person cannot change it.
-    bool mandated(std::string_view section, std::string_view key);
-    // Whether any key is set so.
-    bool anyMandated();
+    bool mandated(std::string_view section, std::string_view key) override;
+    bool anyMandated() override;
+    std::string policyTrouble() override { return trouble_; }
 
   private:
     static const PolicyKey* find(std::string_view section, std::string_view key);
     static std::string from(const std::vector<SettingsStore*>& stores, const PolicyKey& key);
 
+    std::unique_ptr<SettingsStore> ownedPerson_;
+    std::vector<std::unique_ptr<SettingsStore>> ownedLayers_;
     SettingsStore& person_;
     std::vector<SettingsStore*> mandatory_;
     std::vector<SettingsStore*> recommended_;
+    std::string trouble_;
 };
 
 }  // namespace smetko

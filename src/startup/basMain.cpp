@@ -131,6 +131,17 @@ bool malformed(std::string_view argumentText) {
     return false;
 }
 
+std::string usage(const ui::Wording& wording, SettingsStore& store) {
+    std::string text = wording.usage;
+    const std::string trouble = store.policyTrouble();
+    if (!store.anyMandated() && trouble.empty()) return text;
+    if (!text.ends_with('\n')) text += '\n';
+    text += '\n';
+    if (store.anyMandated()) text += "Některá nastavení určuje správce.\n";
+    if (!trouble.empty()) text += trouble + '\n';
+    return text;
+}
+
 std::string versionLine() {
     return std::string("Smetko ") + kProgramVersion;
 }

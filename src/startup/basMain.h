@@ -39,6 +39,10 @@ void recordWhyNothingRan(Start start, ProcessServices& process, SettingsStore& s
 enum class Information { Usage, Version };
 std::optional<Information> informationAsked(std::string_view argumentText);
 
+// The usage the command line is told, with whether an administrator set some settings (and which
+// of his settings are not used, and why).
+std::string usage(const ui::Wording& wording, SettingsStore& store);
+
 // "Smetko 1.5".
 std::string versionLine();
 

@@ -93,6 +93,10 @@ void frmMain::Form_Load() {
     StatusBar1.setPanelText(0, lastRun);
     tellSetAside();
     tellUnreadableRules();
+    // The administrator's settings that are not used (a file others could have written).
+    if (const std::string trouble = services.store.policyTrouble();
+        !trouble.empty() && app().firstTime("administrator's settings unused"))
+        message(trouble, ui::MessageIcon::Warning);
 }
 
 void frmMain::tellUnreadableRules() {

@@ -51,6 +51,7 @@ void frmMezipamet::Form_Load() {
         choices_ = sizes_->caches;
         // A newer measure of the step (the window came back to the front) shows as it comes.
         sizes_->onInternetMeasured = [this] { fill(); };
+        if (!sizes_->cachesHeld.empty()) lstMezipamet.hold(sizes_->cachesHeld);
     }
     fill();
 }

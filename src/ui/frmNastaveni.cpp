@@ -10,6 +10,7 @@
 #include "settings/write_group.h"
 #include "startup/startup_shortcut.h"
 #include "ui/HTMLHelp.h"
+#include "ui/held_settings.h"
 
 namespace smetko {
 namespace {
@@ -233,6 +234,12 @@ void frmNastaveni::Form_Load() {
     nameValues();
     cmdC1.setAccessibleName("Nastavit – " + Frame1.text());
     cmdC2.setAccessibleName("Nastavit – " + Frame2.text());
+    // What an administrator set is shown as set, and a save leaves it as it is.
+    ui::holdIfMandated(store, section::Prog, key::Start, {&chStart});
+    ui::holdIfMandated(store, section::Prog, key::StartU1, {&o1});
+    ui::holdIfMandated(store, section::Prog, key::StartU2, {&o2});
+    ui::holdIfMandated(store, section::Prog, key::StartP1, {&op1});
+    ui::holdIfMandated(store, section::Prog, key::StartP2, {&op2});
     cmdSSave.setEnabled(false);  // last: whatever the filling above set off
     unsaved_ = false;
 }

@@ -8,6 +8,7 @@
 #include "settings/write_group.h"
 #include "ui/HTMLHelp.h"
 #include "ui/frmNastaveni.h"
+#include "ui/held_settings.h"
 
 namespace smetko {
 namespace {
@@ -140,6 +141,23 @@ void frmUNaS::Form_Load() {
     const std::string on = read(key::Zap);
     (on.empty() || encoding::readFlag(on) ? z1 : z0).setValue(true);
     setCaption(caption() + (section_ == section::User1 ? " (1)" : " (2)"));
+    // What an administrator set is shown as set, and a save leaves it as it is.
+    const std::pair<std::string_view, std::vector<ui::Control*>> held[] = {
+        {key::Jmeno, {&txtJmeno}},
+        {key::Temp, {&ch1}},
+        {key::TempHod, {&txtTempHod}},
+        {key::Dok, {&ch2}},
+        {key::Int, {&ch3}},
+        {key::Kos, {&ch4}},
+        {key::KosDni, {&txtKosDni}},
+        {key::Dir, {&folder.ch5}},
+        {key::UserF, {&folder.txtDir, &folder.cmdDir}},
+        {key::Exit, {&ch6}},
+        {key::Zap, {&z1, &z0}},
+    };
+    for (const auto& [key, controls] : held) ui::holdIfMandated(store, section_, key, controls);
+    if (store.mandated(section_, key::IntPonechat) || store.mandated(section_, key::IntMazat))
+        sizes.cachesHeld = ui::kSetByAdministrator;
     sizes.start();
 }
 

@@ -43,6 +43,8 @@ class StepSizes {
     // The Internet step's caches as chosen in the window (its defaults until then), which the
     // measure counts by and the window stores.
     CacheChoices caches;
+    // Why the choices of caches cannot be changed here ("" while they can).
+    std::string cachesHeld;
     // New choices: the Internet step is measured again by them.
     void chooseCaches(CacheChoices choices);
     // Runs whenever a measure of the Internet step arrives (the list of its caches follows it).

@@ -58,6 +58,12 @@ void Control::setEnabled(bool enabled) {
     changed();
 }
 
+void Control::hold(std::string why) {
+    if (held_ == why) return;
+    held_ = std::move(why);
+    changed();
+}
+
 void Control::setVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;

@@ -91,14 +91,20 @@ class Control {
     const std::string& name() const { return declaration_.name; }
     Window& window() const { return window_; }
 
-    bool enabled() const { return enabled_; }
+    // Off while the window says so or while the control is held (below).
+    bool enabled() const { return enabled_ && held_.empty(); }
     bool visible() const { return visible_; }
     void setEnabled(bool enabled);
+    // A control whose value is decided elsewhere (by an administrator): it stays off whatever the
+    // window asks after this, and its tip says why.
+    void hold(std::string why);
+    bool held() const { return !held_.empty(); }
     void setVisible(bool visible);
     // Reached by Tab: buttons, boxes, options, fields, and a picture that is a link.
     bool focusable() const;
-    // The tool tip shown now: the declared one until the program sets another.
-    const std::string& toolTip() const { return toolTip_; }
+    // The tool tip shown now: the declared one until the program sets another, or why the control
+    // is held.
+    const std::string& toolTip() const { return held_.empty() ? toolTip_ : held_; }
     void setToolTip(std::string toolTip);
     // What a screen reader says of the control: its name (the declared one until the program
     // sets another; "" lets the toolkit name it by its text) and a description after it.
@@ -122,6 +128,7 @@ class Control {
     std::optional<std::size_t> markAt_;
     bool enabled_;
     bool visible_;
+    std::string held_;
     std::string toolTip_;
     std::string accessibleName_;
     std::string accessibleDescription_;

@@ -30,7 +30,9 @@ const Wording& windowsWording() {
             "či 2), a nic nesmaže.\n"
             "/? – zobrazí tento návod.\n"
             "\n"
-            "Nastavení jsou v registru, v klíči HKEY_CURRENT_USER\\Software\\Smetko.",
+            "Nastavení jsou v registru, v klíči HKEY_CURRENT_USER\\Software\\Smetko; "
+            "nastavení určená správcem v klíčích HKEY_LOCAL_MACHINE a HKEY_CURRENT_USER\\"
+            "Software\\Policies\\Smetko.",
         .stepNames = {"Dočasné soubory", "Dokumenty v nabídce Start",
                       "Dočasné soubory sítě Internet", "Koše", "Vybraná složka"},
         .sizeUnitBase = 1024,
@@ -68,7 +70,9 @@ const Wording& linuxWording() {
             "  --help      vypíše tento návod\n"
             "  --version   vypíše verzi programu\n"
             "\n"
-            "Nastavení: $XDG_CONFIG_HOME/Smetko/Smetko.ini (obvykle ~/.config/Smetko/Smetko.ini)\n",
+            "Nastavení: $XDG_CONFIG_HOME/Smetko/Smetko.ini (obvykle ~/.config/Smetko/Smetko.ini)\n"
+            "Nastavení určená správcem: /etc/smetko/policy.ini (závazná) a\n"
+            "$XDG_CONFIG_DIRS/Smetko/Smetko.ini (doporučená, obvykle /etc/xdg/Smetko/Smetko.ini)\n",
         .stepNames = {"Dočasné soubory", "Nedávné soubory", "Mezipaměť programů", "Koš",
                       "Vybraná složka"},
         .sizeUnitBase = 1000,

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                       "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR",
-                                      "TMPDIR"};
+                                      "TMPDIR",         "XDG_CONFIG_DIRS"};
 
 [[noreturn]] void refuse(const std::string& what) {
     std::fprintf(stderr, "SANDBOX VIOLATION: %s\n", what.c_str());
@@ -61,6 +61,8 @@ Sandbox::Sandbox() {
         {"XDG_STATE_HOME", root_ + "/home/.local/state"},
         {"XDG_RUNTIME_DIR", root_ + "/run"},
         {"TMPDIR", root_ + "/tmp"},
+        // The recommended settings an administrator deploys: none but a test's own.
+        {"XDG_CONFIG_DIRS", root_ + "/etc/xdg"},
     };
     for (const char* name : kVariables) {
         const char* old = std::getenv(name);

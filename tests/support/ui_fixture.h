@@ -60,6 +60,13 @@ struct ProgramOn {
                             return window ? std::move(window) : makeForm(id, application);
                         }};
 
+    // The settings as the program opens them at its start, what an administrator set now among
+    // them.
+    void reopenStore() {
+        store = platform::openSettingsStore();
+        recording.use(*store);
+    }
+
     // The only open window, when there is exactly one.
     ui::Window* only() const {
         return app.openWindows().size() == 1 ? app.openWindows().front().get() : nullptr;

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -36,6 +37,21 @@ std::string home() {
 std::string configHome() {
     std::string path = absoluteVariable("XDG_CONFIG_HOME");
     return path.empty() ? underHome(".config") : path;
+}
+
+std::vector<std::string> configDirs() {
+    const char* value = std::getenv("XDG_CONFIG_DIRS");
+    if (value == nullptr || value[0] == '\0') return {"/etc/xdg"};
+    std::vector<std::string> folders;
+    const std::string_view list(value);
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        std::string folder(list.substr(start, end - start));
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (folder.starts_with('/')) folders.push_back(std::move(folder));
+        start = end + 1;
+    }
+    return folders;
 }
 
 std::string dataHome() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Locations of the freedesktop base-directory rules, read from the environment at each call so
 // that tests can point every one of them into a sandbox. All results are absolute paths without
@@ -14,5 +15,7 @@ std::string cacheHome();   // $XDG_CACHE_HOME, else ~/.cache
 std::string stateHome();   // $XDG_STATE_HOME, else ~/.local/state
 std::string runtimeDir();  // $XDG_RUNTIME_DIR, else ""
 std::string tempDir();     // $TMPDIR, else /tmp
+// $XDG_CONFIG_DIRS, most important first, else /etc/xdg; relative entries left out.
+std::vector<std::string> configDirs();
 
 }  // namespace smetko::linux_env

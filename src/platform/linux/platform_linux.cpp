@@ -1,14 +1,33 @@
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/ini_settings_store.h"
+#include "platform/linux/policy_files.h"
 #include "platform/linux/process_linux.h"
 #include "platform/linux/run_log_linux.h"
 #include "platform/linux/shell_linux.h"
 #include "platform/platform.h"
+#include "settings/policy_store.h"
 
 namespace smetko::platform {
 
 std::unique_ptr<SettingsStore> openSettingsStore() {
-    return std::make_unique<IniSettingsStore>(IniSettingsStore::defaultPath());
+    std::vector<std::unique_ptr<SettingsStore>> mandatory;
+    std::string trouble;
+    switch (policy_files::Mandatory read = policy_files::readMandatory(); read.state) {
+        case policy_files::Mandatory::State::Read:
+            mandatory.push_back(std::make_unique<FixedSettings>(std::move(read.values)));
+            break;
+        case policy_files::Mandatory::State::Ignored:
+            trouble = std::string("Nastavení určené správcem v souboru ") +
+                      policy_files::kMandatory +
+                      " se nepoužije: do souboru nebo do některé složky nad ním smí zapisovat i "
+                      "jiný uživatel než root, nebo soubor nejde přečíst.";
+            break;
+        case policy_files::Mandatory::State::Absent:
+            break;
+    }
+    return std::make_unique<PolicyStore>(
+        std::make_unique<IniSettingsStore>(IniSettingsStore::defaultPath()), std::move(mandatory),
+        policy_files::readRecommended(), std::move(trouble));
 }
 
 std::unique_ptr<ProcessServices> processServices(int argc, char** argv) {

@@ -16,22 +16,29 @@ std::wstring sectionKeyPath(std::string_view section) {
 
 }  // namespace
 
-std::string RegistrySettingsStore::readSetting(std::string_view section, std::string_view key) {
+std::string registryText(HKEY root, const std::wstring& path, std::string_view name, bool numbers) {
     HKEY sectionKey = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, sectionKeyPath(section).c_str(), 0, KEY_QUERY_VALUE,
-                      &sectionKey) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &sectionKey) != ERROR_SUCCESS)
         return {};
-    }
-    const std::wstring name = win32::wide(key);
+    const std::wstring wideName = win32::wide(name);
     std::wstring text;
     DWORD type = 0;
     DWORD bytes = 0;
-    LSTATUS status = RegQueryValueExW(sectionKey, name.c_str(), nullptr, &type, nullptr, &bytes);
+    LSTATUS status =
+        RegQueryValueExW(sectionKey, wideName.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status == ERROR_SUCCESS && type == REG_DWORD && numbers) {
+        DWORD number = 0;
+        DWORD size = sizeof number;
+        if (RegQueryValueExW(sectionKey, wideName.c_str(), nullptr, &type,
+                             reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
+            type == REG_DWORD && size == sizeof number)
+            text = std::to_wstring(number);
+    }
     // The value may change size between the two calls; ERROR_MORE_DATA asks again.
     while (status == ERROR_SUCCESS && type == REG_SZ) {
         std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        status = RegQueryValueExW(sectionKey, name.c_str(), nullptr, &type,
+        status = RegQueryValueExW(sectionKey, wideName.c_str(), nullptr, &type,
                                   reinterpret_cast<BYTE*>(buffer.data()), &size);
         if (status == ERROR_MORE_DATA) {
             bytes = size;
@@ -47,6 +54,10 @@ std::string RegistrySettingsStore::readSetting(std::string_view section, std::st
     }
     RegCloseKey(sectionKey);
     return win32::utf8(text);
+}
+
+std::string RegistrySettingsStore::readSetting(std::string_view section, std::string_view key) {
+    return registryText(HKEY_CURRENT_USER, sectionKeyPath(section), key, false);
 }
 
 bool RegistrySettingsStore::writeSetting(std::string_view section, std::string_view key,
