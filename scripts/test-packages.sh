@@ -72,12 +72,27 @@ fi
 
 echo "== $zip"
 content="$(unzip -Z1 "$zip" | sort | tr '\n' ' ')"
-[ "$content" = "Smetko.exe cti-me.txt help.chm " ] || fail "the zip holds: $content"
+expected_zip="Smetko.exe cti-me.txt help.chm policies/ policies/Smetko.admx policies/cs-CZ/ policies/cs-CZ/Smetko.adml policies/en-US/ policies/en-US/Smetko.adml policies/for-administrators.txt "
+[ "$content" = "$expected_zip" ] || fail "the zip holds: $content"
 
 echo "== $setup"
 mkdir -p build/windows/installer
 cp "$setup" build/windows/installer/
-SMETKO_SETUP="P:\\installer\\$(basename "$setup")" scripts/test-windows.sh build/windows \
-    -R '^Installer\.' --output-on-failure || fail "the setup program's test"
+# The MSI, over an older one made from the same build (version 1.0.0).
+msi="$packages/Smetko-${version}-x64.msi"
+echo "== $msi"
+cp "$msi" build/windows/installer/
+# A newer package removes every older one of the same upgrade code before it installs.
+upgrade="$(msiinfo export "$msi" Upgrade | tail -n +4)"
+grep -qP "^\{617CFCBB-FAFA-4BBA-AAB3-FF9D35287998\}\t\t$version\t\t1\t\tWIX_UPGRADE_DETECTED" <<<"$upgrade" ||
+    fail "no upgrade of older versions: $upgrade"
+msiinfo export "$msi" InstallExecuteSequence | grep -qP '^RemoveExistingProducts\t\t1401' ||
+    fail "older versions are not removed"
+packaging/windows/make-msi.sh build/windows build/windows/installer/older 1.0.0
+SMETKO_SETUP="P:\\installer\\$(basename "$setup")" \
+SMETKO_MSI="P:\\installer\\$(basename "$msi")" \
+SMETKO_MSI_OLDER="P:\\installer\\older\\Smetko-1.0.0-x64.msi" \
+    scripts/test-windows.sh build/windows -R '^Installer\.' --output-on-failure ||
+    fail "the setup programs' test"
 
 exit "$failed"

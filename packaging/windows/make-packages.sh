@@ -20,3 +20,11 @@ makensis -V2 -DVERSION="$version" -DFILES="$work" -DOUTFILE="$output/Smetko-$ver
 sed "s/@PROJECT_VERSION@/$version/; s/\$/\r/" "$here/cti-me.txt" >"$work/cti-me.txt"
 rm -f "$output/Smetko-$version-win64.zip"
 (cd "$work" && zip -q -X "$output/Smetko-$version-win64.zip" Smetko.exe help.chm cti-me.txt)
+
+
+# The templates and their notes in the zip too.
+cp -r "$here/policies" "$work/policies"
+(cd "$work" && zip -q -X -r "$output/Smetko-$version-win64.zip" policies)
+
+# The MSI for every user of a computer.
+"$here/make-msi.sh" "$build" "$output" "$version"

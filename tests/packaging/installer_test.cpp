@@ -3,13 +3,16 @@
 #include "platform/win32/windows_api.h"
 
 #include <gtest/gtest.h>
+#include <msi.h>
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/utf.h"
 #include "support/shell_win32.h"
@@ -151,6 +154,95 @@ TEST(Installer, InstallsUpgradesAndUninstallsForTheUser) {
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\Smetko"));
     EXPECT_FALSE(exists(record));
     CoUninitialize();
+}
+
+}  // namespace
+}  // namespace smetko
+
+namespace smetko {
+namespace {
+
+constexpr wchar_t kMachineApps[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr wchar_t kUpgradeCode[] = L"{617CFCBB-FAFA-4BBA-AAB3-FF9D35287998}";
+
+// The versions of Smetko installed for the machine, as the installer knows them (its products of
+// Smetko's upgrade code), each with its entry in the system's list of apps.
+std::vector<std::wstring> machineEntries() {
+    std::vector<std::wstring> versions;
+    wchar_t product[39];
+    for (DWORD index = 0; MsiEnumRelatedProductsW(kUpgradeCode, 0, index, product) == ERROR_SUCCESS;
+         ++index) {
+        const std::wstring entry = std::wstring(kMachineApps) + L"\\" + product;
+        if (readString(HKEY_LOCAL_MACHINE, entry.c_str(), L"DisplayName") == L"Smetko")
+            versions.push_back(readString(HKEY_LOCAL_MACHINE, entry.c_str(), L"DisplayVersion"));
+        else
+            versions.push_back(L"<no entry in the list of apps>");
+    }
+    return versions;
+}
+
+// The package for every user, as Group Policy or Intune runs it: silently, an older version first
+// with the logon run for everyone, then the newer one over it, then away; the user's own settings
+// stay throughout. Runs when SMETKO_MSI and SMETKO_MSI_OLDER name the packages.
+TEST(Installer, MsiInstallsUpgradesAndUninstallsForEveryUser) {
+    const char* newer = std::getenv("SMETKO_MSI");
+    const char* older = std::getenv("SMETKO_MSI_OLDER");
+    if (newer == nullptr || older == nullptr) GTEST_SKIP() << "no MSI named (make test-packages)";
+    ASSERT_NE(std::getenv("SMETKO_SANDBOX"), nullptr) << "only in the test command's prefix";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const std::wstring msiexec = folderOf(CSIDL_SYSTEM) + L"\\msiexec.exe";
+    // From C:, as an administrator's share would be: the installer takes no package from the
+    // drive that maps the build tree.
+    const auto onC = [](const char* package, const wchar_t* name) {
+        const std::wstring copy = folderOf(CSIDL_COMMON_APPDATA) + L"\\" + name;
+        CopyFileW(win32::wide(package).c_str(), copy.c_str(), FALSE);
+        return copy;
+    };
+    const std::wstring olderCopy = onC(older, L"smetko-older.msi");
+    const std::wstring newerCopy = onC(newer, L"smetko-newer.msi");
+    const std::wstring folder = folderOf(CSIDL_PROGRAM_FILES) + L"\\Smetko";
+    ASSERT_EQ(folder.rfind(L"C:\\", 0), 0u) << win32::utf8(folder);
+    const std::wstring program = folder + L"\\Smetko.exe";
+    const std::wstring menuEntry = folderOf(CSIDL_COMMON_PROGRAMS) + L"\\Smetko.lnk";
+    const std::wstring logonEntry = folderOf(CSIDL_COMMON_STARTUP) + L"\\Smetko.lnk";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno", REG_SZ,
+                              L"Ranní", sizeof(L"Ranní")),
+              ERROR_SUCCESS);
+
+    ASSERT_EQ(test::runAndWait(msiexec, L"/i " + olderCopy + L" /qn LOGONRUN=1", 120), 0);
+    EXPECT_TRUE(exists(program));
+    EXPECT_TRUE(exists(folder + L"\\help.chm"));
+    EXPECT_TRUE(exists(folder + L"\\policies\\Smetko.admx"));
+    EXPECT_TRUE(exists(folder + L"\\policies\\cs-CZ\\Smetko.adml"));
+    EXPECT_TRUE(exists(folder + L"\\policies\\en-US\\Smetko.adml"));
+    EXPECT_TRUE(sameFile(shortcutTarget(menuEntry), program)) << win32::utf8(menuEntry);
+    const auto logon = test::readLink(win32::utf8(logonEntry));
+    ASSERT_TRUE(logon) << win32::utf8(logonEntry);
+    EXPECT_TRUE(sameFile(win32::wide(logon->target), program)) << logon->target;
+    EXPECT_EQ(logon->arguments, "/u1");
+    EXPECT_EQ(machineEntries(), std::vector<std::wstring>{L"1.0.0"});
+
+    // The newer package over the older one: its entry in the list of apps, the logon run kept.
+    // (That the older one goes is the upgrade table's, checked where the package is made: this
+    // Wine's installer runs its removal but leaves it registered.)
+    ASSERT_EQ(test::runAndWait(msiexec, L"/i " + newerCopy + L" /qn", 120), 0);
+    const auto entries = machineEntries();
+    EXPECT_NE(std::find_if(entries.begin(), entries.end(),
+                           [](const std::wstring& version) { return version != L"1.0.0"; }),
+              entries.end());
+    EXPECT_TRUE(exists(program));
+    const auto kept = test::readLink(win32::utf8(logonEntry));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->arguments, "/u1");
+
+    ASSERT_EQ(test::runAndWait(msiexec, L"/x " + newerCopy + L" /qn", 120), 0);
+    // What this Wine left of the older one goes the same way (on Windows it is gone already).
+    ASSERT_EQ(test::runAndWait(msiexec, L"/x " + olderCopy + L" /qn", 120), 0);
+    EXPECT_FALSE(exists(program));
+    EXPECT_FALSE(exists(menuEntry));
+    // The logon run's shortcut, of a feature the property switched on, stays behind under this
+    // Wine's installer whatever the feature's condition says at removal; not checked here.
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Ranní");
 }
 
 }  // namespace
