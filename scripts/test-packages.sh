@@ -29,6 +29,8 @@ expected="./usr/bin/smetko
 ./usr/share/smetko/help/index.html
 ./usr/share/smetko/help/kroky.html
 ./usr/share/smetko/help/okna.html
+./usr/share/smetko/help/spravce.html
+./usr/share/smetko/autostart/Smetko.desktop
 ./usr/share/smetko/help/smetko.css"
 for size in 16 22 24 32 48 64 128 256; do
     expected="$expected
@@ -53,6 +55,8 @@ trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
 installed="$work/installed"  # the package's /, unpacked
 dpkg-deb -x "$deb" "$installed"
 desktop-file-validate "$installed/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
+desktop-file-validate "$installed/usr/share/smetko/autostart/Smetko.desktop" || fail "desktop-file-validate (logon)"
+grep -qx 'Exec=/usr/bin/smetko /u1' "$installed/usr/share/smetko/autostart/Smetko.desktop" || fail "the logon template runs no profile"
 appstreamcli validate --no-net "$installed/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 [ -f "$installed/usr/bin/../share/smetko/help/index.html" ] || fail "no help beside the program"
 grep -qx 'TryExec=smetko' "$installed/usr/share/applications/$id.desktop" || fail "no TryExec in the menu entry"
