@@ -6,7 +6,7 @@ source="$1" output="$2"
 work="$output/help-chm"
 rm -rf "$work"
 mkdir -p "$work"
-for file in help.hhp help.hhc help.hhk index.html kroky.html okna.html smetko.css; do
+for file in help.hhp help.hhc help.hhk index.html kroky.html okna.html spravce.html smetko.css; do
     sed 's/<meta charset="utf-8">/<meta http-equiv="Content-Type" content="text\/html; charset=windows-1250">/' \
         "$source/$file" | iconv -f UTF-8 -t CP1250 >"$work/$file"
 done

@@ -15,6 +15,7 @@
 #include "platform/linux/qt_toolkit.h"
 #include "platform/platform.h"
 #include "startup/basMain.h"
+#include "startup/startup_shortcut.h"
 #include "window/application.h"
 
 namespace {
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     // The start decides first, with no display needed: a start that opens no window (another
     // Smetko runs, the cleaning ran today) ends without one.
     FirstWindow first;
+    smetko::startup::yieldToMachineEntry(*shell, *autostart);
     const smetko::basMain::Start start = smetko::basMain::Main(*process, *store, first);
     smetko::basMain::recordWhyNothingRan(start, *process, *store, *runLog,
                                          smetko::platform::wording());

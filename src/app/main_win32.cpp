@@ -8,6 +8,7 @@
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
 #include "startup/basMain.h"
+#include "startup/startup_shortcut.h"
 #include "window/application.h"
 
 namespace {
@@ -87,6 +88,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // A run that another Smetko keeps from starting ends with code 1, silently (at logon no one
     // is there to read it).
+    smetko::startup::yieldToMachineEntry(*shell, *autostart);
     const smetko::basMain::Start start = smetko::basMain::Main(*process, *store, app);
     smetko::basMain::recordWhyNothingRan(start, *process, *store, *runLog,
                                          smetko::platform::wording());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace smetko {
@@ -23,6 +24,14 @@ class Autostart {
 
     // Deletes the entry at entryPath. True when no entry is left there, also when there was none.
     virtual bool remove(const std::string& entryPath) = 0;
+
+    // The entry an administrator made for every user (in the Startup folder of all users on
+    // Windows, in an autostart folder of $XDG_CONFIG_DIRS on Linux), when there is one that runs
+    // at logon: on Linux a user's own entry of the same name takes its place, so it counts only
+    // without one.
+    virtual std::optional<std::string> machineEntry() const = 0;
+    // The arguments an entry starts the program with; "" when it has none or cannot be read.
+    virtual std::string argumentsOf(const std::string& entryPath) const = 0;
 };
 
 }  // namespace smetko

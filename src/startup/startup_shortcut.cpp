@@ -33,4 +33,10 @@ ShortcutOutcome updateStartupShortcut(Autostart& autostart, bool enabled, bool r
                                                                    : ShortcutOutcome::NotCreated;
 }
 
+void yieldToMachineEntry(Shell& shell, Autostart& autostart) {
+    if (!autostart.machineEntry()) return;
+    if (const auto own = getStartupShortcutPath(shell, WindowHandle{}, autostart))
+        autostart.remove(*own);
+}
+
 }  // namespace smetko::startup

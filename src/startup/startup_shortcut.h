@@ -8,7 +8,7 @@
 #include "platform/shell.h"
 
 // The entry in the Startup folder that runs a profile at logon ("Smetko.lnk" on Windows,
-// "Smetko.desktop" on Linux). Only the program settings window's save calls these.
+// "Smetko.desktop" on Linux). The program settings window's save writes it.
 namespace smetko::startup {
 
 // The program's folder, one separator, and the fixed program file name.
@@ -30,5 +30,10 @@ enum class ShortcutOutcome {
 ShortcutOutcome updateStartupShortcut(Autostart& autostart, bool enabled, bool runProfile1,
                                       bool runProfile2, const std::string& programPath,
                                       const std::optional<std::string>& shortcutPath);
+
+// Beside an entry the administrator made for every user, the person's own entry would start a
+// second clean-up at each logon: it goes (on Linux the person's own takes the other's place, and
+// both stay).
+void yieldToMachineEntry(Shell& shell, Autostart& autostart);
 
 }  // namespace smetko::startup

@@ -234,6 +234,16 @@ void frmNastaveni::Form_Load() {
     nameValues();
     cmdC1.setAccessibleName("Nastavit – " + Frame1.text());
     cmdC2.setAccessibleName("Nastavit – " + Frame2.text());
+    // A logon run the administrator made for every user shows as set: its profile, held.
+    if (const auto entry = app().services().autostart.machineEntry()) {
+        const bool second = app().services().autostart.argumentsOf(*entry) == "/u2";
+        chStart.setValue(ui::CheckState::Ticked);
+        o1.setValue(!second);
+        o2.setValue(second);
+        for (ui::OptionButton* option : {&op1, &op2}) option->setEnabled(true);
+        for (ui::Control* held : std::initializer_list<ui::Control*>{&chStart, &o1, &o2})
+            held->hold(ui::kSetByAdministrator);
+    }
     // What an administrator set is shown as set, and a save leaves it as it is.
     ui::holdIfMandated(store, section::Prog, key::Start, {&chStart});
     ui::holdIfMandated(store, section::Prog, key::StartU1, {&o1});
@@ -275,7 +285,10 @@ bool frmNastaveni::save() {
         startup::getProgramExePath(services.process, services.autostart);
     const auto shortcutPath =
         startup::getStartupShortcutPath(services.shell, handle(), services.autostart);
-    const bool enabled = chStart.value() == ui::CheckState::Ticked;
+    // Beside the administrator's entry for every user the person's own would run a second
+    // clean-up at the same logon: it goes.
+    const bool enabled =
+        chStart.value() == ui::CheckState::Ticked && !services.autostart.machineEntry();
     const std::array values{encoding::writeCheckState(chStart.value()),
                             encoding::writeTruth(o1.value()), encoding::writeTruth(o2.value()),
                             encoding::writeTruth(op1.value()), encoding::writeTruth(op2.value())};

@@ -241,7 +241,9 @@ TEST(Installer, MsiInstallsUpgradesAndUninstallsForEveryUser) {
     EXPECT_FALSE(exists(program));
     EXPECT_FALSE(exists(menuEntry));
     // The logon run's shortcut, of a feature the property switched on, stays behind under this
-    // Wine's installer whatever the feature's condition says at removal; not checked here.
+    // Wine's installer whatever the feature's condition says at removal; not checked here, and
+    // taken away for the tests after this one.
+    DeleteFileW(logonEntry.c_str());
     EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Smetko\\User1", L"Jmeno"), L"Ranní");
 }
 

@@ -25,6 +25,10 @@ void setPolicy(PolicyPlace place, std::string_view section, std::string_view key
 // Removes every value an administrator set.
 void clearPolicies();
 
+// Where an administrator puts the logon entry for every user: the Startup folder of all users
+// (Windows), the first folder of $XDG_CONFIG_DIRS' autostart (Linux, in the test's sandbox).
+std::string machineLogonEntry();
+
 // Linux, as root: this process sees a private, empty /etc of its own from now on (a mount
 // namespace). Called by the test's main before any thread starts; nothing of the machine's /etc
 // is touched.

@@ -66,6 +66,13 @@ void setPolicy(PolicyPlace place, std::string_view section, std::string_view key
     chmod(file.c_str(), 0644);
 }
 
+std::string machineLogonEntry() {
+    const std::string folder = linux_env::configDirs().front() + "/autostart";
+    requireInsideTestCommand(folder);
+    std::filesystem::create_directories(folder);
+    return folder + "/Smetko.desktop";
+}
+
 void clearPolicies() {
     if (!missing.empty()) return;
     std::remove(placeFile(PolicyPlace::MachineMandatory).c_str());

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include "platform/win32/utf.h"
 #include "support/policy_places.h"
 
@@ -47,6 +49,13 @@ void setPolicy(PolicyPlace place, std::string_view section, std::string_view key
                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     }
     RegCloseKey(opened);
+}
+
+std::string machineLogonEntry() {
+    wchar_t folder[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_STARTUP | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                     folder);
+    return win32::utf8(folder) + "\\Smetko.lnk";
 }
 
 void clearPolicies() {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "startup/basMain.h"
 #include "support/forms_log.h"
+#include "support/system.h"
 #include "support/policy_places.h"
 #include "support/ui_fixture.h"
 #include "ui/frmMain.h"
@@ -114,6 +117,54 @@ TEST_F(PolicyTest, SettingsWindowShowsTheAdministratorsLogonRunHeld) {
     EXPECT_NE(basMain::usage(program.services.wording, *program.store)
                   .find("Některá nastavení určuje správce."),
               std::string::npos);
+}
+
+// The administrator's logon run for every user shows in the settings window as set, with its
+// profile, held; the frequency stays the person's. Beside it the person's own entry would run a
+// second clean-up: on Windows a save takes it away, on Linux it takes the other's place (and the
+// window is the person's again).
+TEST(MachineLogonEntry, ShowsHeldAndOneLogonRunsOneCleanUp) {
+    test::HeadlessProgram program;
+    const std::string machine = test::machineLogonEntry();
+    struct Away {
+        std::string path;
+        Autostart& autostart;
+        ~Away() { autostart.remove(path); }
+    } away{machine, *program.autostart};
+    const std::string programPath = program.sandbox.path("Smetko");
+    ASSERT_TRUE(program.autostart->create(machine, programPath, "/u2"));
+    program.shell.startupPath = program.sandbox.path("Startup");
+    std::filesystem::create_directories(*program.shell.startupPath);
+    const std::string own =
+        *program.shell.startupPath + test::kSeparator + program.autostart->entryFileName();
+    ASSERT_TRUE(program.autostart->create(own, programPath, "/u1"));
+    program.store->writeSetting("User2", "Zap", "1");
+
+    program.app.open(FormId::frmNastaveni);
+    auto& settings = program.form<frmNastaveni>(FormId::frmNastaveni);
+    EXPECT_EQ(settings.chStart.value(), ui::CheckState::Ticked);
+    EXPECT_FALSE(settings.o1.value());
+    EXPECT_TRUE(settings.o2.value());
+    for (const ui::Control* held :
+         std::initializer_list<const ui::Control*>{&settings.chStart, &settings.o1, &settings.o2}) {
+        EXPECT_FALSE(held->enabled()) << held->name();
+        EXPECT_EQ(held->toolTip(), "Nastaveno správcem") << held->name();
+    }
+    ASSERT_TRUE(settings.op2.enabled());
+    program.deliver([&] { settings.op2.click(); });
+    program.deliver([&] { settings.cmdSSave.click(); });
+    EXPECT_FALSE(std::filesystem::exists(own)) << "one logon, one clean-up";
+    EXPECT_TRUE(std::filesystem::exists(machine));
+    EXPECT_EQ(program.store->readSetting("Prog", "StartP2"), "True");
+
+#ifndef _WIN32
+    // The person's own entry in the desktop's autostart folder takes the machine's place.
+    const std::string desktops =
+        std::string(std::getenv("XDG_CONFIG_HOME")) + "/autostart/Smetko.desktop";
+    std::filesystem::create_directories(std::filesystem::path(desktops).parent_path());
+    ASSERT_TRUE(program.autostart->create(desktops, programPath, "/u1"));
+    EXPECT_FALSE(program.autostart->machineEntry());
+#endif
 }
 
 }  // namespace

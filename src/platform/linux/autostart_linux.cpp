@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
 #include "build_settings.h"
 #include "platform/linux/atomic_file.h"
+#include "platform/linux/environment.h"
 #include "platform/linux/unique_fd.h"
 
 namespace smetko {
@@ -138,6 +140,40 @@ bool LinuxAutostart::remove(const std::string& entryPath) {
         return !linked && (errno == ENOENT || errno == ENOTDIR);
     }
     return unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+std::optional<std::string> LinuxAutostart::machineEntry() const {
+    struct stat data {};
+    const std::string own = linux_env::configHome() + "/autostart/" + entryFileName();
+    if (linux_env::configHome().empty() || stat(own.c_str(), &data) == 0) return std::nullopt;
+    for (const std::string& folder : linux_env::configDirs()) {
+        std::string entry = folder + "/autostart/" + entryFileName();
+        if (stat(entry.c_str(), &data) == 0 && S_ISREG(data.st_mode)) return entry;
+    }
+    return std::nullopt;
+}
+
+std::string LinuxAutostart::argumentsOf(const std::string& entryPath) const {
+    const UniqueFd file(open(entryPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat data {};
+    if (!file || fstat(file.get(), &data) != 0 || !S_ISREG(data.st_mode)) return {};
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(data.st_size), 65536), '\0');
+    const ssize_t got = read(file.get(), text.data(), text.size());
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    // What follows the program on the Exec line of the entry's group: the switches Smetko takes
+    // hold no space or quote.
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        if (line.starts_with("[") && line != "[Desktop Entry]") break;
+        if (line.starts_with("Exec=")) {
+            const std::size_t space = line.rfind(' ');
+            return space == std::string_view::npos ? std::string()
+                                                   : std::string(line.substr(space + 1));
+        }
+        start = end + 1;
+    }
+    return {};
 }
 
 }  // namespace smetko

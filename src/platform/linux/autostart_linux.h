@@ -15,6 +15,8 @@ class LinuxAutostart final : public Autostart {
     bool create(const std::string& entryPath, const std::string& programPath,
                 const std::string& arguments) override;
     bool remove(const std::string& entryPath) override;
+    std::optional<std::string> machineEntry() const override;
+    std::string argumentsOf(const std::string& entryPath) const override;
 
     // The entry's text.
     static std::string entryText(const std::string& programPath, const std::string& arguments);

@@ -56,4 +56,35 @@ bool Win32Autostart::remove(const std::string& entryPath) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+std::optional<std::string> Win32Autostart::machineEntry() const {
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(
+            SHGetFolderPathW(nullptr, CSIDL_COMMON_STARTUP, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        return std::nullopt;
+    const std::wstring entry = std::wstring(folder) + L"\\" + win32::wide(entryFileName());
+    const DWORD attributes = GetFileAttributesW(entry.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return win32::utf8(entry);
+}
+
+std::string Win32Autostart::argumentsOf(const std::string& entryPath) const {
+    const ComForThisThread com;
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return {};
+    std::wstring arguments;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t text[INFOTIPSIZE] = {};
+        if (SUCCEEDED(file->Load(win32::wide(entryPath).c_str(), STGM_READ)) &&
+            SUCCEEDED(link->GetArguments(text, INFOTIPSIZE)))
+            arguments = text;
+        file->Release();
+    }
+    link->Release();
+    return win32::utf8(arguments);
+}
+
 }  // namespace smetko

@@ -13,6 +13,8 @@ class Win32Autostart final : public Autostart {
     bool create(const std::string& entryPath, const std::string& programPath,
                 const std::string& arguments) override;
     bool remove(const std::string& entryPath) override;
+    std::optional<std::string> machineEntry() const override;
+    std::string argumentsOf(const std::string& entryPath) const override;
 };
 
 }  // namespace smetko
