@@ -72,6 +72,7 @@ namespace {
 
 std::vector<SettingsStore*> pointers(const std::vector<std::unique_ptr<SettingsStore>>& stores) {
     std::vector<SettingsStore*> result;
+    result.reserve(stores.size());
     for (const auto& store : stores) result.push_back(store.get());
     return result;
 }
