@@ -110,7 +110,10 @@ class Control {
     // sets another; "" lets the toolkit name it by its text) and a description after it.
     const std::string& accessibleName() const { return accessibleName_; }
     void setAccessibleName(std::string name);
-    const std::string& accessibleDescription() const { return accessibleDescription_; }
+    // Why the control is held, while it is and the program set no other description.
+    const std::string& accessibleDescription() const {
+        return held_.empty() || !accessibleDescription_.empty() ? accessibleDescription_ : held_;
+    }
     void setAccessibleDescription(std::string description);
 
     // The host's handle for the native widget, if any.

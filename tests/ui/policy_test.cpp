@@ -110,6 +110,7 @@ TEST_F(PolicyTest, SettingsWindowShowsTheAdministratorsLogonRunHeld) {
           static_cast<ui::Control*>(&settings.o2)}) {
         EXPECT_FALSE(held->enabled()) << held->name();
         EXPECT_EQ(held->toolTip(), "Nastaveno správcem") << held->name();
+        EXPECT_EQ(held->accessibleDescription(), "Nastaveno správcem") << held->name();
     }
     EXPECT_TRUE(settings.op1.enabled());
     EXPECT_TRUE(settings.op2.enabled());

@@ -34,6 +34,8 @@
 #include "platform/linux/desktop_linux.h"
 #include "platform/linux/qt_toolkit.h"
 #include "platform/linux/shell_linux.h"
+#include "settings/policy_store.h"
+#include "support/policy_places.h"
 #include "support/sampler_window.h"
 #include "support/setup_window_designs.h"
 #include "support/tree.h"
@@ -382,6 +384,45 @@ TEST(QtHost, ScreenReadersHearWhatEachControlIs) {
     EXPECT_EQ(said(FormId::frmNastaveni, "cmdC2", QAccessible::Name), "Nastavit – Čištění 2");
     EXPECT_EQ(said(FormId::frmNastaveni, "temp1", QAccessible::Name), "Temp: ANO");
     EXPECT_EQ(said(FormId::frmNastaveni, "kos2", QAccessible::Name), "Vysypat koše: NE");
+}
+
+// What an administrator set shows on real widgets: off, with its tip, and a screen reader told
+// why; the logon run he made for every user, held in the settings window with its profile.
+TEST(QtHost, WhatTheAdministratorSetIsShownHeld) {
+    QtProgram program;
+    FixedSettings machine;
+    machine.set("User1", "Kos", "1");
+    machine.set("User1", "KosDni", "30");
+    machine.set("User1", "Dir", "1");
+    machine.set("User1", "UserF", "/srv/sdílené/odkladiště");
+    PolicyStore administered(*program.store, {&machine}, {});
+    program.recording.use(administered);
+    program.store->writeSetting("User2", "Jmeno", "Večerní");
+    ASSERT_TRUE(program.autostart->create(test::machineLogonEntry(), "/usr/bin/smetko", "/u2"));
+
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    auto* days = program.widget<QSpinBox>(FormId::frmUNaS, "txtKosDni");
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->value(), 30);
+    for (const char* name : {"ch4", "txtKosDni", "ch5", "txtDir", "cmdDir"}) {
+        auto* held = program.widget<QWidget>(FormId::frmUNaS, name);
+        EXPECT_FALSE(held->isEnabled()) << name;
+        EXPECT_EQ(held->toolTip().toStdString(), "Nastaveno správcem") << name;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(days)->text(QAccessible::Description),
+              "Nastaveno správcem");
+    EXPECT_TRUE(program.widget<QWidget>(FormId::frmUNaS, "ch1")->isEnabled());
+    program.screenshot(FormId::frmUNaS, "linux-frmUNaS-spravce.png");
+
+    program.deliver([&] { program.form<frmUNaS>(FormId::frmUNaS).cmdStorno.click(); });
+    auto* start = program.widget<QCheckBox>(FormId::frmNastaveni, "chStart");
+    EXPECT_TRUE(start->isChecked());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(start->toolTip().toStdString(), "Nastaveno správcem");
+    EXPECT_TRUE(program.widget<QRadioButton>(FormId::frmNastaveni, "o2")->isChecked());
+    EXPECT_FALSE(program.widget<QRadioButton>(FormId::frmNastaveni, "o2")->isEnabled());
+    EXPECT_TRUE(program.widget<QRadioButton>(FormId::frmNastaveni, "op1")->isEnabled());
+    program.screenshot(FormId::frmNastaveni, "linux-frmNastaveni-spravce.png");
 }
 
 // A profile's name field stops at fifteen characters as they are typed: nothing is cut later.

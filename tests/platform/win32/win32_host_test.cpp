@@ -18,6 +18,8 @@
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_toolkit.h"
+#include "settings/policy_store.h"
+#include "support/policy_places.h"
 #include "support/sampler_window.h"
 #include "support/setup_window_designs.h"
 #include "support/tree.h"
@@ -331,6 +333,78 @@ VOID CALLBACK answerBox(HWND, UINT, UINT_PTR, DWORD) {
             boxSeen += " [" + textOf(item) + "]";
     }
     PostMessageW(box, WM_COMMAND, boxAnswer, 0);
+}
+
+// The tip the window's tool-tip control holds for a child (each window has its own).
+std::string tipOf(HWND top, HWND child) {
+    struct Search {
+        HWND top, child;
+        std::string tip;
+    } search{top, child, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM found) {
+            auto& search = *reinterpret_cast<Search*>(found);
+            wchar_t name[32] = {};
+            GetClassNameW(hwnd, name, 32);
+            if (std::wstring(name) != TOOLTIPS_CLASSW) return TRUE;
+            wchar_t text[80] = {};
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = search.top;
+            tool.uId = reinterpret_cast<UINT_PTR>(search.child);
+            tool.lpszText = text;
+            SendMessageW(hwnd, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+            if (text[0] != L'\0') search.tip = win32::utf8(text);
+            return search.tip.empty() ? TRUE : FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.tip;
+}
+
+// What an administrator set shows on real controls: off, with its tip; the logon run he made for
+// every user, held in the settings window with its profile.
+TEST(Win32Host, WhatTheAdministratorSetIsShownHeld) {
+    Win32Program program;
+    FixedSettings machine;
+    machine.set("User1", "Kos", "1");
+    machine.set("User1", "KosDni", "30");
+    machine.set("User1", "Dir", "1");
+    machine.set("User1", "UserF", "D:\\Sdílené\\Odkladiště\\");
+    PolicyStore administered(*program.store, {&machine}, {});
+    program.recording.use(administered);
+    program.store->writeSetting("User2", "Jmeno", "Večerní");
+    const std::string entry = test::machineLogonEntry();
+    struct Away {
+        std::string path;
+        Autostart& autostart;
+        ~Away() { autostart.remove(path); }
+    } away{entry, *program.autostart};
+    ASSERT_TRUE(program.autostart->create(entry, "C:\\Program Files\\Smetko\\Smetko.exe", "/u2"));
+
+    program.openAsTheProgramDoes(FormId::frmUNaS);
+    auto* editor = program.find<frmUNaS>(FormId::frmUNaS);
+    const HWND top = program.top(FormId::frmUNaS);
+    for (const ui::Control* held : std::initializer_list<const ui::Control*>{
+             &editor->ch4, &editor->txtKosDni, &editor->folder.ch5, &editor->folder.txtDir,
+             &editor->folder.cmdDir}) {
+        EXPECT_FALSE(IsWindowEnabled(nativeOf(*held))) << held->name();
+    }
+    EXPECT_EQ(tipOf(top, nativeOf(editor->txtKosDni)), "Nastaveno správcem");
+    EXPECT_EQ(textOf(nativeOf(editor->txtKosDni)), "30");
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(editor->ch1)));
+    screenshot(top, "windows-frmUNaS-spravce.bmp");
+
+    program.deliver([&] { editor->cmdStorno.click(); });
+    auto* settings = program.find<frmNastaveni>(FormId::frmNastaveni);
+    const HWND window = program.top(FormId::frmNastaveni);
+    EXPECT_EQ(SendMessageW(nativeOf(settings->chStart), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(nativeOf(settings->chStart)));
+    EXPECT_EQ(tipOf(window, nativeOf(settings->chStart)), "Nastaveno správcem");
+    EXPECT_EQ(SendMessageW(nativeOf(settings->o2), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(nativeOf(settings->o2)));
+    EXPECT_TRUE(IsWindowEnabled(nativeOf(settings->op1)));
+    screenshot(window, "windows-frmNastaveni-spravce.bmp");
 }
 
 // What the program sets after the window is built reaches the controls: the caption of the
