@@ -14,8 +14,11 @@
 # warm cache and, where the machine lets the benchmark drop the caches, a cold one; the space
 # each counts; peak memory against files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
-# SMETKO_BENCH_MODES names fewer deleting modes (say "empty sweep"); SMETKO_BENCH_RATIOS_ONLY=1
-# stops after the ratios to rm -rf: both for comparing one change quickly.
+# The ratios are measured on trees of every shape bench/make_tree.cpp makes (grouped, flat, wide,
+# deep, mixed: FOLDERS x FILES files each); files of BYTES bytes on the grouped shape only.
+# SMETKO_BENCH_MODES names fewer deleting modes (say "empty sweep"), SMETKO_BENCH_SHAPES fewer
+# shapes (say "wide"); SMETKO_BENCH_RATIOS_ONLY=1 stops after the ratios to rm -rf: all for
+# comparing one change quickly.
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
 set -euo pipefail
@@ -44,20 +47,20 @@ measure() { /usr/bin/time -f "%e %M %U %S" "$@" 2>&1 >/dev/null | tail -n 1 | aw
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }'; }
 
-# make_tree FOLDER FOLDERS FILES BYTES: the tree, or for a trash (FOLDER ending in /Trash) the
-# tree as its files/ with a record in info/ for each trashed item.
+# make_tree FOLDER FOLDERS FILES BYTES [SHAPE]: the tree, or for a trash (FOLDER ending in /Trash)
+# the tree as its files/ with a record in info/ for each trashed item.
 make_tree() {
     local folder="$1"
     sync
     if [[ "$folder" == */Trash ]]; then
         mkdir -p "$folder/info"
-        "$build/smetko-make-tree" "$folder/files" "$2" "$3" "$4"
+        "$build/smetko-make-tree" "$folder/files" "$2" "$3" "$4" "${5:-grouped}"
         for item in "$folder/files"/*; do
             printf '[Trash Info]\nPath=/home/u/%s\nDeletionDate=2026-12-01T10:00:00\n' \
                 "${item##*/}" >"$folder/info/${item##*/}.trashinfo"
         done
     else
-        "$build/smetko-make-tree" "$folder" "$2" "$3" "$4"
+        "$build/smetko-make-tree" "$folder" "$2" "$3" "$4" "${5:-grouped}"
     fi
     sync
 }
@@ -79,17 +82,17 @@ target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi
 deleter() { if [ "$1" = floor ]; then side=("$build/smetko-floor"); else side=("$build/smetko-bench" "$1"); fi; }
 
 
-# pairs COMMAND SIZE: ROUNDS pairs on copies of one template; prints the medians of the wall
-# and processor ratios and the last peak memory of both sides.
+# pairs COMMAND SIZE SHAPE: ROUNDS pairs on copies of one template; prints the medians of the
+# wall and processor ratios and the last peak memory of both sides.
 pairs() {
-    local command="$1" size="$2" template="$trees/template"
+    local command="$1" size="$2" shape="$3" template="$trees/template"
     local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args side
     deleter "$command"
     mkdir -p "$template"
     if [ "$command" = bins ]; then
-        make_tree "$template/Trash" "$folders" "$files" "$size"
+        make_tree "$template/Trash" "$folders" "$files" "$size" "$shape"
     else
-        make_tree "$template/tree" "$folders" "$files" "$size"
+        make_tree "$template/tree" "$folders" "$files" "$size" "$shape"
     fi
     for round in $(seq "$rounds"); do
         mkdir -p "$trees/rm"
@@ -123,19 +126,24 @@ pairs() {
     echo "$(printf '%s\n' "${ratios[@]}" | median) $(printf '%s\n' "${cpu_ratios[@]}" | median) $sm_kb $rm_kb"
 }
 
-echo "tree: $folders folders x $files files = $((folders * files)) files, $rounds pairs each"
+echo "trees: $((folders * files)) files of each shape, $rounds pairs each"
 echo "ratio to rm -rf (median of pairs): wall, processor time"
-for size in $(printf "%s\n" 0 "$bytes" | sort -un); do
-    for command in ${SMETKO_BENCH_MODES:-empty sweep bins floor}; do
-        read -r wall cpu sm_kb rm_kb < <(pairs "$command" "$size")
-        line="$(printf '%-6s %5s-byte files: quiet %s wall, %s processor' "$command" "$size" "$wall" "$cpu")"
-        if [ "$size" = 0 ]; then
-            busy_start
-            read -r busy_wall busy_cpu _ _ < <(pairs "$command" "$size")
-            busy_stop
-            line="$line; one core busy $busy_wall wall, $busy_cpu processor"
-        fi
-        echo "$line (peak memory: smetko $sm_kb KB, rm -rf $rm_kb KB)"
+for shape in ${SMETKO_BENCH_SHAPES:-grouped flat wide deep mixed}; do
+    sizes=0
+    [ "$shape" != grouped ] || sizes="$(printf "%s\n" 0 "$bytes" | sort -un)"
+    for size in $sizes; do
+        for command in ${SMETKO_BENCH_MODES:-empty sweep bins floor}; do
+            read -r wall cpu sm_kb rm_kb < <(pairs "$command" "$size" "$shape")
+            line="$(printf '%-7s %-6s %5s-byte files: quiet %s wall, %s processor' "$shape" \
+                "$command" "$size" "$wall" "$cpu")"
+            if [ "$size" = 0 ]; then
+                busy_start
+                read -r busy_wall busy_cpu _ _ < <(pairs "$command" "$size" "$shape")
+                busy_stop
+                line="$line; one core busy $busy_wall wall, $busy_cpu processor"
+            fi
+            echo "$line (peak memory: smetko $sm_kb KB, rm -rf $rm_kb KB)"
+        done
     done
 done
 
