@@ -1,14 +1,32 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_store.h"
 
 namespace smetko {
+
+// Settings read once and kept: what an administrator set, taken at the start.
+class FixedSettings final : public SettingsStore {
+  public:
+    void set(std::string_view section, std::string_view key, std::string value);
+    bool empty() const { return values_.empty(); }
+
+    std::string readSetting(std::string_view section, std::string_view key) override;
+    // Nothing is written here.
+    bool writeSetting(std::string_view, std::string_view, std::string_view) override {
+        return false;
+    }
+
+  private:
+    std::map<std::pair<std::string, std::string>, std::string, std::less<>> values_;
+};
 
 // How a value an administrator set reads: as the person's settings write it.
 enum class PolicyType {

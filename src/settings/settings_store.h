@@ -1,9 +1,7 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace smetko {
 
@@ -36,22 +34,6 @@ class SettingsStore {
     // Settings an administrator meant to set that are not used, and why, to tell the person;
     // "" when there are none.
     virtual std::string policyTrouble() { return {}; }
-};
-
-// Settings read once and kept: what an administrator set, taken at the start.
-class FixedSettings final : public SettingsStore {
-  public:
-    void set(std::string_view section, std::string_view key, std::string value);
-    bool empty() const { return values_.empty(); }
-
-    std::string readSetting(std::string_view section, std::string_view key) override;
-    // Nothing is written here.
-    bool writeSetting(std::string_view, std::string_view, std::string_view) override {
-        return false;
-    }
-
-  private:
-    std::map<std::pair<std::string, std::string>, std::string, std::less<>> values_;
 };
 
 }  // namespace smetko

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/settings_store.h"
+#include "settings/policy_store.h"
 
 // The settings an administrator deploys as files, in the settings file's own layout: mandatory
 // ones in one fixed file that only root may have written, recommended ones in each folder of
