@@ -362,7 +362,7 @@ class LinuxFolder final : public Folder {
         while (const dirent* entry = readdir(listing_.get())) {
             if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR) continue;
             if (ahead != nullptr && entry->d_type != DT_UNKNOWN) {
-                ahead->gather(listing_.fd(), entry->d_name, hand);
+                ahead->gather(listing_.fd(), entry->d_name, entry->d_ino, hand);
                 continue;
             }
             struct stat item {};
@@ -585,7 +585,7 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
         if (ahead != nullptr && type != DT_UNKNOWN) {
-            if (type != DT_DIR) ahead->gather(folder.fd, entry->d_name, removeFile);
+            if (type != DT_DIR) ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile);
             continue;
         }
         if (type == DT_UNKNOWN) {

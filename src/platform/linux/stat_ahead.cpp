@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -12,6 +13,8 @@ namespace {
 
 // Below this many items, waking the helper costs more than the fstatat calls it would take over.
 constexpr std::size_t kWorthHelp = 8;
+// While the caller reads the items itself, it asks this often whether the helper became free.
+constexpr std::size_t kAskAgain = 64;
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,23 +24,27 @@ void pause() {
 
 }  // namespace
 
-void StatAhead::add(const char* name) {
-    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+void StatAhead::add(const char* name, ino_t inode) {
+    entries_.push_back({inode, static_cast<std::uint32_t>(text_.size())});
     text_.append(name).push_back('\0');
 }
 
-void StatAhead::gather(int folderFd, const char* name, const Each& each) {
-    add(name);
+void StatAhead::gather(int folderFd, const char* name, ino_t inode, const Each& each) {
+    add(name, inode);
     if (full()) run(folderFd, each);
 }
 
 const char* StatAhead::name(std::size_t item) const {
-    return text_.data() + starts_[item];
+    return text_.data() + entries_[item].start;
 }
 
 void StatAhead::look(int folderFd, std::size_t item) {
     errors_[item] =
         fstatat(folderFd, name(item), &facts_[item], AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+bool StatAhead::handOver() {
+    return helper_.free() && helper_.hand([this] { help(); });
 }
 
 void StatAhead::help() {
@@ -46,7 +53,8 @@ void StatAhead::help() {
     // costs the deleting thread more than the fstatat saves it.
     const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int folderFd = own ? own.get() : folderFd_;
-    for (std::size_t item = 0; item < starts_.size(); ++item) {
+    // What lies before the caller's place it has read itself, or is reading.
+    for (std::size_t item = reached_.load(std::memory_order_relaxed); item < count_; ++item) {
         std::uint8_t open = kOpen;
         if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
             continue;  // the caller got there first
@@ -57,15 +65,36 @@ void StatAhead::help() {
 }
 
 void StatAhead::run(int folderFd, const Each& each) {
-    if (starts_.empty()) return;
-    running_ = true;
-    folderFd_ = folderFd;
-    const std::size_t count = starts_.size();
-    for (std::size_t item = 0; item < count; ++item) {
+    if (entries_.empty()) return;
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+    count_ = entries_.size();
+    if (facts_.size() < count_) {
+        facts_.resize(count_);
+        errors_.resize(count_);
+    }
+    if (!states_) states_ = std::make_unique<std::atomic<std::uint8_t>[]>(kMost);
+    for (std::size_t item = 0; item < count_; ++item) {
         states_[item].store(kOpen, std::memory_order_relaxed);
     }
-    const bool helped = count >= kWorthHelp && helper_.free() && helper_.hand([this] { help(); });
-    for (std::size_t item = 0; item < count; ++item) {
+    reached_.store(0, std::memory_order_relaxed);
+    running_ = true;
+    folderFd_ = folderFd;
+    bool helped = false;
+    // Whatever `each` does, the helper is done with this gathering before it is emptied.
+    struct Done {
+        StatAhead& ahead;
+        const bool& helped;
+        ~Done() {
+            if (helped) ahead.helper_.wait();
+            ahead.text_.clear();
+            ahead.entries_.clear();
+            ahead.running_ = false;
+        }
+    } done{*this, helped};
+    for (std::size_t item = 0; item < count_; ++item) {
+        reached_.store(item, std::memory_order_relaxed);
+        if (!helped && item % kAskAgain == 0 && count_ - item >= kWorthHelp) helped = handOver();
         std::uint8_t open = kOpen;
         if (!helped ||
             states_[item].compare_exchange_strong(open, kCaller, std::memory_order_acquire)) {
@@ -83,11 +112,6 @@ void StatAhead::run(int folderFd, const Each& each) {
         }
         each(name(item), errors_[item] == 0 ? &facts_[item] : nullptr, errors_[item]);
     }
-    // The helper reads the gathering until it is done with it.
-    if (helped) helper_.wait();
-    text_.clear();
-    starts_.clear();
-    running_ = false;
 }
 
 }  // namespace smetko

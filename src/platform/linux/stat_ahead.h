@@ -1,12 +1,13 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,54 +19,68 @@ namespace smetko {
 // that deletes them. A deletion needs the item's facts (owner, kind, inode, size) first; with
 // them read ahead, the deleting thread is left with the unlinkat alone.
 //
-// The names of a folder's items are gathered (at most kMost), then `run` goes through them in
-// their order. An item the helper has not reached yet is read on the calling thread, so that the
-// helper never holds a deletion up; while the helper has another job, or where there is none (one
-// processor), every item is read there. Nothing is ever decided from what the helper read without
-// the same rules as before: it only moves the fstatat earlier, as a listing moves the names
-// earlier.
+// The names of a folder's items are gathered with their inode numbers (at most kMost, or
+// kMostText bytes of names), then `run` goes through them in the order of their inodes: on the
+// file systems of today an item's inode lies in a table, and deleting items in the table's order
+// touches each of its blocks once rather than again and again, as a listing's order (by the
+// names' hashes) does. An item the helper has not reached yet is read on the calling thread, so
+// that the helper never holds a deletion up; while the helper has another job, or where there is
+// none (one processor), the caller reads the items itself, and hands the rest of the gathering to
+// the helper as soon as it is free. Nothing is ever decided from what the helper read without the
+// same rules as before: it only moves the fstatat earlier, as a listing moves the names earlier.
 //
 // One gathering at a time: `run` must not be called again from its own callback, and nothing may
 // be added meanwhile (see `free`). Its owner's walks gather only while it is free.
 class StatAhead {
   public:
-    static constexpr std::size_t kMost = 256;
+    static constexpr std::size_t kMost = 16384;
+    static constexpr std::size_t kMostText = std::size_t{512} * 1024;
 
     explicit StatAhead(HelperThread& helper) : helper_(helper) {}
     StatAhead(const StatAhead&) = delete;
     StatAhead& operator=(const StatAhead&) = delete;
 
     // Nothing gathered and not running: a caller may gather.
-    bool free() const { return !running_ && starts_.empty(); }
+    bool free() const { return !running_ && entries_.empty(); }
     // Names gathered and not yet run.
-    bool gathering() const { return !running_ && !starts_.empty(); }
+    bool gathering() const { return !running_ && !entries_.empty(); }
     // Forgets what was gathered, unread.
     void discard() {
         text_.clear();
-        starts_.clear();
+        entries_.clear();
     }
-    bool full() const { return starts_.size() == kMost; }
-    void add(const char* name);
+    bool full() const { return entries_.size() == kMost || text_.size() >= kMostText; }
+    // One more name, with the inode its listing gave (the order only: nothing is decided by it).
+    void add(const char* name, ino_t inode);
 
-    // Calls `each` with every gathered name, in order, and its facts, or nullptr and the errno
-    // of fstatat (AT_SYMLINK_NOFOLLOW) relative to `folderFd`. Empties the gathering.
+    // Calls `each` with every gathered name, in the order of their inodes, and its facts, or
+    // nullptr and the errno of fstatat (AT_SYMLINK_NOFOLLOW) relative to `folderFd`. Empties the
+    // gathering.
     using Each = std::function<void(const char* name, const struct stat* item, int error)>;
     void run(int folderFd, const Each& each);
     // Gathers one more name, and runs the gathering once it is full.
-    void gather(int folderFd, const char* name, const Each& each);
+    void gather(int folderFd, const char* name, ino_t inode, const Each& each);
 
   private:
     enum : std::uint8_t { kOpen, kHelper, kCaller, kReady };
 
+    struct Entry {
+        ino_t inode;
+        std::uint32_t start;  // where its name begins in text_
+    };
+
     const char* name(std::size_t item) const;
+    bool handOver();
     void help();
     void look(int folderFd, std::size_t item);
 
-    std::string text_;                   // the gathered names, each ending in NUL
-    std::vector<std::uint32_t> starts_;  // where each begins in text_
-    std::array<struct stat, kMost> facts_{};
-    std::array<int, kMost> errors_{};
-    std::array<std::atomic<std::uint8_t>, kMost> states_{};
+    std::string text_;  // the gathered names, each ending in NUL
+    std::vector<Entry> entries_;
+    std::vector<struct stat> facts_;  // as many as the largest gathering so far
+    std::vector<int> errors_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> states_;  // kMost, made at the first run
+    std::size_t count_ = 0;                                // items of the running gathering
+    std::atomic<std::size_t> reached_{0};  // where the caller is: the helper starts there
     int folderFd_ = -1;
     bool running_ = false;
     HelperThread& helper_;

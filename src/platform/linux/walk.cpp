@@ -375,7 +375,7 @@ void Walker::entry(Level& level, const dirent& item) {
                 decide(level, gathered, item, freedFor(item, level.rules));
             };
         }
-        rules.ahead->gather(level.folder.self.fd, name, level.gathered);
+        rules.ahead->gather(level.folder.self.fd, name, item.d_ino, level.gathered);
         return;
     }
     Facts facts;

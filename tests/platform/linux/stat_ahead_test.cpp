@@ -18,10 +18,11 @@
 namespace smetko {
 namespace {
 
-// Every name comes back once, in its order, with its own item's facts or the error of its own
-// look: through gatherings of every size, full ones (read ahead by the helper) and small ones,
-// and with a helper that no processor is free for, where the caller reads them all.
-TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
+// Every name comes back once, in the order of the inodes it was gathered with, with its own
+// item's facts or the error of its own look: through gatherings of every size, full ones (read
+// ahead by the helper) and small ones, and with a helper that no processor is free for, where the
+// caller reads them all.
+TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInode) {
     for (const bool processorFree : {true, false}) {
         SCOPED_TRACE(processorFree);
         test::Sandbox sandbox;
@@ -41,10 +42,14 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
                 ASSERT_TRUE(ahead.free());
                 const std::size_t first = next;
                 while (next < names.size() && next - first < gathering && !ahead.full()) {
-                    ahead.add(names[next++].c_str());
+                    // the order the walk should take: the names backwards
+                    ahead.add(names[next].c_str(), names.size() - next);
+                    ++next;
                 }
-                std::size_t expected = first;
+                std::size_t expected = next;
                 ahead.run(folder.get(), [&](const char* name, const struct stat* item, int error) {
+                    ASSERT_GT(expected, first);
+                    --expected;
                     ASSERT_EQ(name, names[expected]);
                     if (expected % 7 == 3) {
                         EXPECT_EQ(item, nullptr) << name;
@@ -53,9 +58,8 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInOrder) {
                         ASSERT_NE(item, nullptr) << name;
                         EXPECT_EQ(item->st_size, static_cast<off_t>(expected)) << name;
                     }
-                    ++expected;
                 });
-                EXPECT_EQ(expected, next);
+                EXPECT_EQ(expected, first);
             }
         }
     }
