@@ -580,8 +580,14 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     };
     StatAhead* const ahead =
         !folders && rules.ahead != nullptr && ahead_.free() ? &ahead_ : nullptr;
+    // Folders: each emptied on the helper while it is free, as the next one is on this thread.
+    walk::Removals removals(folder, rules);
     while (const dirent* entry = readdir(listing.get())) {
-        if (rules.stopped()) return false;
+        if (rules.stopped()) {
+            // Names of this folder must not be looked up in the next one gathered.
+            if (ahead != nullptr) ahead->discard();
+            return false;
+        }
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
         if (ahead != nullptr && type != DT_UNKNOWN) {
@@ -600,10 +606,10 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         }
         if ((type == DT_DIR) != folders) continue;
         any = true;
-        allGone = walk::removeNamed(folder, entry->d_name, nullptr, rules) && allGone;
+        removals.remove(entry->d_name);
     }
     if (ahead != nullptr) ahead->run(folder.fd, removeFile);
-    return any && allGone;
+    return removals.finish() && any && allGone;
 }
 
 bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,

@@ -255,6 +255,27 @@ bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& fold
                          rules);
 }
 
+}  // namespace
+
+// A folder emptied on the helper thread by rules of its own (its own tally, no helper), and
+// removed on the walk's thread once that is done.
+struct Handed {
+    Handed(std::string name, Entered entered, const Rules& outer)
+        : name(std::move(name)), folder(std::move(entered)), rules(outer.inside()) {
+        rules.count.tally = &tally;
+        rules.helper = nullptr;
+        rules.ahead = nullptr;
+    }
+    void empty();
+    std::string name;
+    Entered folder;
+    Tally tally;
+    Rules rules;
+    bool emptied = false;
+};
+
+namespace {
+
 // Goes through a tree without recursion: a stack of the folders from the one it empties down
 // to the one it is in, each with its listing while the budget of handles allows.
 class Walker {
@@ -268,7 +289,6 @@ class Walker {
     bool run(const OpenFolder& root, UniqueDir listing, const Rules& rules);
 
   private:
-    struct Handed;
     struct Level {
         explicit Level(const Rules& rules) : rules(rules) {}
         UniqueDir listing;  // closed while the walk is far below
@@ -281,26 +301,6 @@ class Walker {
         std::vector<ino_t> stayed;
         std::unique_ptr<Handed> handed;
         StatAhead::Each gathered;  // what becomes of the items whose facts are read ahead
-    };
-
-    // A folder emptied on the helper thread by rules of its own (its own tally, no helper), and
-    // removed on the walk's thread once that is done.
-    struct Handed {
-        Handed(std::string name, Entered entered, const Rules& outer)
-            : name(std::move(name)), folder(std::move(entered)), rules(outer.inside()) {
-            rules.count.tally = &tally;
-            rules.helper = nullptr;
-            rules.ahead = nullptr;
-        }
-        void empty() {
-            Walker nested(rules);
-            emptied = nested.run(folder.self, std::move(folder.listing), rules);
-        }
-        std::string name;
-        Entered folder;
-        Tally tally;
-        Rules rules;
-        bool emptied = false;
     };
 
     void entry(Level& level, const dirent& item);
@@ -499,6 +499,11 @@ void Walker::abandon() {
 
 }  // namespace
 
+void Handed::empty() {
+    Walker nested(rules);
+    emptied = nested.run(folder.self, std::move(folder.listing), rules);
+}
+
 bool factsOf(int folderFd, const char* name, Facts& facts) {
     struct statx data {};
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
@@ -589,6 +594,58 @@ bool removeNamed(const OpenFolder& parent, const char* name, const struct stat* 
     Walker walker(content);
     const bool emptied = walker.run(folder.self, std::move(folder.listing), content);
     return leaveFolder(parent, name, folder, emptied, rules);
+}
+
+Removals::Removals(const OpenFolder& parent, const Rules& rules) : parent_(parent), rules_(rules) {}
+
+Removals::~Removals() {
+    if (handed_) rules_.helper->wait();
+}
+
+void Removals::remove(const char* name) {
+    if (isDotOrDotDot(name)) return;
+    Facts facts;
+    if (!factsOf(parent_.fd, name, facts)) {
+        const int error = errno;
+        countRefusal(rules_.count, error);
+        allGone_ = allGone_ && error == ENOENT;
+        return;
+    }
+    if (!S_ISDIR(facts.mode)) {
+        allGone_ = removeItem(parent_, name, facts, freedFor(facts, rules_), rules_) && allGone_;
+        return;
+    }
+    Entered folder = enterFolder(parent_, name, rules_);
+    if (!folder.listing) {
+        allGone_ = allGone_ && folder.gone;
+        return;
+    }
+    if (rules_.helper != nullptr && rules_.helper->free()) {
+        settle();  // done, since the helper is free
+        handed_ = std::make_unique<Handed>(name, std::move(folder), rules_);
+        Handed* job = handed_.get();
+        rules_.helper->hand([job] { job->empty(); });
+        return;
+    }
+    const Rules content = rules_.inside();
+    Walker walker(content);
+    const bool emptied = walker.run(folder.self, std::move(folder.listing), content);
+    allGone_ = leaveFolder(parent_, name, folder, emptied, rules_) && allGone_;
+}
+
+void Removals::settle() {
+    if (!handed_) return;
+    rules_.helper->wait();
+    *rules_.count.tally += handed_->tally;
+    allGone_ =
+        leaveFolder(parent_, handed_->name.c_str(), handed_->folder, handed_->emptied, rules_) &&
+        allGone_;
+    handed_.reset();
+}
+
+bool Removals::finish() {
+    settle();
+    return allGone_;
 }
 
 bool removeGoneThrough(const OpenFolder& parent, const char* name, bool contentGone,

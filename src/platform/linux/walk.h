@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -124,6 +125,32 @@ bool emptyContent(const OpenFolder& folder, const Rules& rules);
 // or was not there.
 bool removeNamed(const OpenFolder& parent, const char* name, const struct stat* known,
                  const Rules& rules);
+
+struct Handed;
+
+// Items of one open folder removed one by one, each as removeNamed removes it, while the content
+// of a real folder among them may be emptied on the helper thread (when it is free) as the caller
+// goes on with the next: the way a folder's many subfolders are removed in about half the time.
+// The folder and the rules must outlive it; it waits for the helper before it goes.
+class Removals {
+  public:
+    Removals(const OpenFolder& parent, const Rules& rules);
+    ~Removals();
+    Removals(const Removals&) = delete;
+    Removals& operator=(const Removals&) = delete;
+
+    void remove(const char* name);
+    // Once all were named: true when every one went (would go) or was not there.
+    bool finish();
+
+  private:
+    void settle();
+
+    const OpenFolder& parent_;
+    const Rules& rules_;
+    std::unique_ptr<Handed> handed_;
+    bool allGone_ = true;
+};
 
 // A folder whose content the caller went through itself (the cache sweep), as an item of the open
 // folder: deleted with what is left in it; when measuring, it would go when `contentGone` (all the
