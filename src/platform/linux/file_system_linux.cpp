@@ -457,6 +457,7 @@ walk::Rules LinuxFileSystem::rules(bool force) {
             .count = {&tally_, true, leftInside_},
             .helper = &helper_,
             .ahead = &ahead_,
+            .helperAhead = &helperAhead_,
             .links = &links_,
             .stop = stop_};
 }

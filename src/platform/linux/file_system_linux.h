@@ -128,6 +128,7 @@ class LinuxFileSystem final : public FileSystem {
     ListedItem listed_;
     HelperThread helper_;
     StatAhead ahead_{helper_};
+    StatAhead helperAhead_{helper_.owner()};
 };
 
 // Whether another user than root could swap the entry of a folder for something else: the

@@ -106,9 +106,53 @@ bool HelperThread::hand(std::function<void()> job) {
 
 void HelperThread::wait() {
     const std::uint32_t handed = handed_.load(std::memory_order_relaxed);
-    for (std::uint32_t done = done_.load(std::memory_order_acquire); done != handed;
-         done = done_.load(std::memory_order_acquire)) {
-        done_.wait(done, std::memory_order_acquire);
+    if (done_.load(std::memory_order_acquire) == handed) return;
+    ownerWaits_.store(true, std::memory_order_seq_cst);
+    for (;;) {
+        const std::uint32_t seen = events_.load(std::memory_order_acquire);
+        if (done_.load(std::memory_order_acquire) == handed) break;
+        if (backHanded_.load(std::memory_order_acquire) !=
+            backDone_.load(std::memory_order_relaxed)) {
+            runHandedBack();
+            continue;
+        }
+        events_.wait(seen, std::memory_order_acquire);
+    }
+    // The job is done, and with it all it handed back.
+    ownerWaits_.store(false, std::memory_order_relaxed);
+}
+
+void HelperThread::runHandedBack() {
+    try {
+        back_();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the job that handed it sees what is undone
+    }
+    back_ = nullptr;
+    backDone_.store(backHanded_.load(std::memory_order_relaxed), std::memory_order_release);
+    backDone_.notify_one();
+}
+
+bool HelperThread::Owner::free() {
+    return thread_.ownerWaits_.load(std::memory_order_acquire) &&
+           thread_.backDone_.load(std::memory_order_acquire) ==
+               thread_.backHanded_.load(std::memory_order_relaxed);
+}
+
+bool HelperThread::Owner::hand(std::function<void()> job) {
+    // Only the helper thread hands back, from within the job its owner waits for.
+    if (!free()) return false;
+    thread_.back_ = std::move(job);
+    thread_.backHanded_.fetch_add(1, std::memory_order_release);
+    thread_.events_.fetch_add(1, std::memory_order_release);
+    thread_.events_.notify_one();
+    return true;
+}
+
+void HelperThread::Owner::wait() {
+    const std::uint32_t handed = thread_.backHanded_.load(std::memory_order_relaxed);
+    for (std::uint32_t done = thread_.backDone_.load(std::memory_order_acquire); done != handed;
+         done = thread_.backDone_.load(std::memory_order_acquire)) {
+        thread_.backDone_.wait(done, std::memory_order_acquire);
     }
 }
 
@@ -124,7 +168,8 @@ void HelperThread::loop() {
         }
         job_ = nullptr;
         done_.store(seen, std::memory_order_release);
-        done_.notify_one();
+        events_.fetch_add(1, std::memory_order_release);
+        events_.notify_one();
     }
 }
 

@@ -36,7 +36,7 @@ class StatAhead {
     static constexpr std::size_t kMost = 16384;
     static constexpr std::size_t kMostText = std::size_t{512} * 1024;
 
-    explicit StatAhead(HelperThread& helper) : helper_(helper) {}
+    explicit StatAhead(Helper& helper) : helper_(helper) {}
     StatAhead(const StatAhead&) = delete;
     StatAhead& operator=(const StatAhead&) = delete;
 
@@ -83,7 +83,7 @@ class StatAhead {
     std::atomic<std::size_t> reached_{0};  // where the caller is: the helper starts there
     int folderFd_ = -1;
     bool running_ = false;
-    HelperThread& helper_;
+    Helper& helper_;
 };
 
 }  // namespace smetko

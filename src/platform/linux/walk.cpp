@@ -257,14 +257,15 @@ bool leaveFolder(const OpenFolder& parent, const char* name, const Entered& fold
 
 }  // namespace
 
-// A folder emptied on the helper thread by rules of its own (its own tally, no helper), and
-// removed on the walk's thread once that is done.
+// A folder emptied on the helper thread by rules of its own (its own tally, no helper; the walk's
+// thread reads ahead for it while it waits), and removed on the walk's thread once that is done.
 struct Handed {
     Handed(std::string name, Entered entered, const Rules& outer)
         : name(std::move(name)), folder(std::move(entered)), rules(outer.inside()) {
         rules.count.tally = &tally;
         rules.helper = nullptr;
-        rules.ahead = nullptr;
+        rules.ahead = outer.helperAhead;
+        rules.helperAhead = nullptr;
     }
     void empty();
     std::string name;

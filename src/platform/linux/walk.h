@@ -89,6 +89,8 @@ struct Rules {
     // what reads a folder's files' facts ahead on it; none on that thread itself.
     HelperThread* helper;
     StatAhead* ahead;
+    // What the helper's own walks read ahead with: this thread, while it waits for them.
+    StatAhead* helperAhead;
     LinkCount* links;               // measuring
     const std::atomic<bool>* stop;  // raised: the walk ends as soon as it can; may be nullptr
     // The cache sweep's rule for folders: a read-only one is still emptied (its content by

@@ -106,5 +106,25 @@ TEST(HelperThreadTest, TakesJobsOnlyWhileAProcessorIsFree) {
     EXPECT_FALSE(helper.free());
 }
 
+// A job may hand its waiting owner a job back, which runs on the owner's thread before the
+// owner's wait ends; while the owner does not wait, it is no helper.
+TEST(HelperThreadTest, WaitingOwnerRunsWhatTheJobHandsBack) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
+    HelperThread helper([] { return true; });
+    EXPECT_FALSE(helper.owner().free());
+    const std::thread::id ownerThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    bool handedBack = false;
+    ASSERT_TRUE(helper.hand([&] {
+        while (!helper.owner().free()) std::this_thread::yield();
+        handedBack = helper.owner().hand([&] { ranOn = std::this_thread::get_id(); });
+        helper.owner().wait();
+    }));
+    helper.wait();
+    EXPECT_TRUE(handedBack);
+    EXPECT_EQ(ranOn, ownerThread);
+    EXPECT_FALSE(helper.owner().free());
+}
+
 }  // namespace
 }  // namespace smetko
