@@ -50,13 +50,16 @@ std::optional<int> runningThreads() {
 bool processorFree() {
     static const int processors = allowedProcessors();
     if (processors < 2) return false;
-    // One answer for a while: the look costs three calls, a hand-off is far cheaper.
+    // One answer for a while: the look costs three calls, a hand-off is far cheaper. A "no" holds
+    // briefly: a thread of the system that was ready for a moment (one freeing what was deleted,
+    // say, or the helper itself on its way to sleep) is no reason to work alone for long, and
+    // another program that keeps a processor busy is still seen at every look.
     thread_local std::int64_t lookedAt = -1;
     thread_local bool free = true;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const std::int64_t ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    if (lookedAt < 0 || ms - lookedAt >= 20) {
+    if (lookedAt < 0 || ms - lookedAt >= (free ? 20 : 2)) {
         lookedAt = ms;
         const std::optional<int> running = runningThreads();
         free = !running || *running < processors;
