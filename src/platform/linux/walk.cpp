@@ -268,6 +268,12 @@ struct Handed {
         rules.helperAhead = nullptr;
     }
     void empty();
+    // Once the helper is done: its count joins the walk's, and the folder itself goes if it may;
+    // true when it went.
+    bool leave(const OpenFolder& parent, const Rules& outer) {
+        *outer.count.tally += tally;
+        return leaveFolder(parent, name.c_str(), folder, emptied, outer);
+    }
     std::string name;
     Entered folder;
     Tally tally;
@@ -432,12 +438,9 @@ void Walker::subfolder(Level& level, const char* name) {
 void Walker::finishHanded(Level& level) {
     if (!level.handed) return;
     level.rules.helper->wait();
-    Handed& handed = *level.handed;
-    *level.rules.count.tally += handed.tally;
-    if (!leaveFolder(level.folder.self, handed.name.c_str(), handed.folder, handed.emptied,
-                     level.rules)) {
+    if (!level.handed->leave(level.folder.self, level.rules)) {
         level.allGone = false;
-        level.stayed.push_back(handed.folder.self.facts.inode);
+        level.stayed.push_back(level.handed->folder.self.facts.inode);
     }
     level.handed.reset();
 }
@@ -496,6 +499,15 @@ void Walker::abandon() {
         if (ahead != nullptr && ahead->gathering()) ahead->discard();
     }
     levels_.clear();
+}
+
+// An entered folder emptied on this thread, then removed if it may go; true when it went.
+bool emptyAndLeave(const OpenFolder& parent, const char* name, Entered& folder,
+                   const Rules& rules) {
+    const Rules content = rules.inside();
+    Walker walker(content);
+    const bool emptied = walker.run(folder.self, std::move(folder.listing), content);
+    return leaveFolder(parent, name, folder, emptied, rules);
 }
 
 }  // namespace
@@ -591,10 +603,7 @@ bool removeNamed(const OpenFolder& parent, const char* name, const struct stat* 
     if (!S_ISDIR(facts.mode)) return removeItem(parent, name, facts, freedFor(facts, rules), rules);
     Entered folder = enterFolder(parent, name, rules);
     if (!folder.listing) return folder.gone;
-    const Rules content = rules.inside();
-    Walker walker(content);
-    const bool emptied = walker.run(folder.self, std::move(folder.listing), content);
-    return leaveFolder(parent, name, folder, emptied, rules);
+    return emptyAndLeave(parent, name, folder, rules);
 }
 
 Removals::Removals(const OpenFolder& parent, const Rules& rules) : parent_(parent), rules_(rules) {}
@@ -628,19 +637,13 @@ void Removals::remove(const char* name) {
         rules_.helper->hand([job] { job->empty(); });
         return;
     }
-    const Rules content = rules_.inside();
-    Walker walker(content);
-    const bool emptied = walker.run(folder.self, std::move(folder.listing), content);
-    allGone_ = leaveFolder(parent_, name, folder, emptied, rules_) && allGone_;
+    allGone_ = emptyAndLeave(parent_, name, folder, rules_) && allGone_;
 }
 
 void Removals::settle() {
     if (!handed_) return;
     rules_.helper->wait();
-    *rules_.count.tally += handed_->tally;
-    allGone_ =
-        leaveFolder(parent_, handed_->name.c_str(), handed_->folder, handed_->emptied, rules_) &&
-        allGone_;
+    allGone_ = handed_->leave(parent_, rules_) && allGone_;
     handed_.reset();
 }
 
