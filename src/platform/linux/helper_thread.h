@@ -9,7 +9,7 @@ namespace smetko {
 
 // Whether a processor is free for one more thread of this process now: fewer threads ready to
 // run on the machine (the caller among them) than processors the process may use. Looked up
-// anew at most every 20 ms.
+// anew at most every 20 ms while the answer is yes, every 2 ms while it is no.
 bool processorFree();
 
 // Someone who takes one job at a time from a thread that owns it, and only when it has none.

@@ -267,6 +267,14 @@ struct Handed {
         rules.ahead = outer.helperAhead;
         rules.helperAhead = nullptr;
     }
+    // A folder for the helper to empty, handed to it; the helper must be free (only the walk's
+    // thread hands it work, so it stays free until then).
+    static std::unique_ptr<Handed> start(std::string name, Entered entered, const Rules& outer) {
+        auto handed = std::make_unique<Handed>(std::move(name), std::move(entered), outer);
+        Handed* job = handed.get();
+        outer.helper->hand([job] { job->empty(); });
+        return handed;
+    }
     void empty();
     // Once the helper is done: its count joins the walk's, and the folder itself goes if it may;
     // true when it went.
@@ -421,10 +429,7 @@ void Walker::subfolder(Level& level, const char* name) {
     }
     if (rules.helper != nullptr && rules.helper->free()) {
         finishHanded(level);  // done, since the helper is free
-        level.handed = std::make_unique<Handed>(name, std::move(entered), rules);
-        Handed* job = level.handed.get();
-        // Only this thread hands the helper work, and it was free just above.
-        rules.helper->hand([job] { job->empty(); });
+        level.handed = Handed::start(name, std::move(entered), rules);
         return;
     }
     auto child = std::make_unique<Level>(rules.inside());
@@ -632,9 +637,7 @@ void Removals::remove(const char* name) {
     }
     if (rules_.helper != nullptr && rules_.helper->free()) {
         settle();  // done, since the helper is free
-        handed_ = std::make_unique<Handed>(name, std::move(folder), rules_);
-        Handed* job = handed_.get();
-        rules_.helper->hand([job] { job->empty(); });
+        handed_ = Handed::start(name, std::move(folder), rules_);
         return;
     }
     allGone_ = emptyAndLeave(parent_, name, folder, rules_) && allGone_;

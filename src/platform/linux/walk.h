@@ -86,7 +86,8 @@ struct Rules {
     const AgeRule* age;  // nullptr: no item stays for its age
     TallyCounter count;
     // The walk's second thread, which empties a folder while this one goes on with the next, and
-    // what reads a folder's files' facts ahead on it; none on that thread itself.
+    // what reads a folder's files' facts ahead on it; on that thread itself, no helper, and the
+    // reading ahead is `helperAhead`.
     HelperThread* helper;
     StatAhead* ahead;
     // What the helper's own walks read ahead with: this thread, while it waits for them.
