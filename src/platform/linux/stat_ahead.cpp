@@ -66,8 +66,10 @@ void StatAhead::help() {
 
 void StatAhead::run(int folderFd, const Each& each) {
     if (entries_.empty()) return;
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+    if (entries_.size() >= kSortFrom) {
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+    }
     count_ = entries_.size();
     if (facts_.size() < count_) {
         facts_.resize(count_);

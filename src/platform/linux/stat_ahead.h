@@ -20,14 +20,18 @@ namespace smetko {
 // them read ahead, the deleting thread is left with the unlinkat alone.
 //
 // The names of a folder's items are gathered with their inode numbers (at most kMost, or
-// kMostText bytes of names), then `run` goes through them in the order of their inodes: on the
-// file systems of today an item's inode lies in a table, and deleting items in the table's order
-// touches each of its blocks once rather than again and again, as a listing's order (by the
-// names' hashes) does. An item the helper has not reached yet is read on the calling thread, so
-// that the helper never holds a deletion up; while the helper has another job, or where there is
-// none (one processor), the caller reads the items itself, and hands the rest of the gathering to
-// the helper as soon as it is free. Nothing is ever decided from what the helper read without the
-// same rules as before: it only moves the fstatat earlier, as a listing moves the names earlier.
+// kMostText bytes of names), then `run` goes through them, a gathering of kSortFrom names or more
+// in the order of their inodes: on the file systems of today an item's inode lies in a table, and
+// deleting many items in the table's order touches each of its blocks once rather than again and
+// again, as a listing's order (by the names' hashes) does. A smaller gathering keeps the
+// listing's order, which is the order of the entries in the folder's own blocks: finding each
+// entry there costs less, and that outweighs the table while its part fits in the caches.
+//
+// An item the helper has not reached yet is read on the calling thread, so that the helper never
+// holds a deletion up; while the helper has another job, or where there is none (one processor),
+// the caller reads the items itself, and hands the rest of the gathering to the helper as soon as
+// it is free. Nothing is ever decided from what the helper read without the same rules as
+// before: it only moves the fstatat earlier, as a listing moves the names earlier.
 //
 // One gathering at a time: `run` must not be called again from its own callback, and nothing may
 // be added meanwhile (see `free`). Its owner's walks gather only while it is free.
@@ -35,6 +39,9 @@ class StatAhead {
   public:
     static constexpr std::size_t kMost = 16384;
     static constexpr std::size_t kMostText = std::size_t{512} * 1024;
+    // Measured on ext4: folders of 1,000 and 3,300 files went a tenth faster in the listing's
+    // order, of 10,000 the same, of 33,000 and 100,000 a tenth faster in the inodes' order.
+    static constexpr std::size_t kSortFrom = 8192;
 
     explicit StatAhead(Helper& helper) : helper_(helper) {}
     StatAhead(const StatAhead&) = delete;
@@ -53,9 +60,9 @@ class StatAhead {
     // One more name, with the inode its listing gave (the order only: nothing is decided by it).
     void add(const char* name, ino_t inode);
 
-    // Calls `each` with every gathered name, in the order of their inodes, and its facts, or
-    // nullptr and the errno of fstatat (AT_SYMLINK_NOFOLLOW) relative to `folderFd`. Empties the
-    // gathering.
+    // Calls `each` with every gathered name, in the order of their inodes (from kSortFrom names;
+    // else as gathered), and its facts, or nullptr and the errno of fstatat (AT_SYMLINK_NOFOLLOW)
+    // relative to `folderFd`. Empties the gathering.
     using Each = std::function<void(const char* name, const struct stat* item, int error)>;
     void run(int folderFd, const Each& each);
     // Gathers one more name, and runs the gathering once it is full.

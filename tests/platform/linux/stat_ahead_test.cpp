@@ -18,11 +18,11 @@
 namespace smetko {
 namespace {
 
-// Every name comes back once, in the order of the inodes it was gathered with, with its own
-// item's facts or the error of its own look: through gatherings of every size, full ones (read
-// ahead by the helper) and small ones, and with a helper that no processor is free for, where the
-// caller reads them all.
-TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInode) {
+// Every name comes back once, with its own item's facts or the error of its own look, in the
+// order of the inodes it was gathered with when the gathering is large, else as gathered: through
+// gatherings of every size, full ones (read ahead by the helper) and small ones, and with a
+// helper that no processor is free for, where the caller reads them all.
+TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInodeWhenMany) {
     for (const bool processorFree : {true, false}) {
         SCOPED_TRACE(processorFree);
         test::Sandbox sandbox;
@@ -36,30 +36,37 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInode) {
         ASSERT_TRUE(folder);
         HelperThread helper([processorFree] { return processorFree; });
         StatAhead ahead(helper);
-        for (const std::size_t gathering : {StatAhead::kMost, std::size_t{3}, std::size_t{100}}) {
+        // The files' names again and again, for gatherings large enough to be sorted.
+        const std::size_t total = StatAhead::kMost + 300;
+        for (const std::size_t gathering :
+             {StatAhead::kMost, StatAhead::kSortFrom - 1, std::size_t{3}, std::size_t{100}}) {
+            SCOPED_TRACE(gathering);
             std::size_t next = 0;
-            while (next < names.size()) {
+            while (next < total) {
                 ASSERT_TRUE(ahead.free());
                 const std::size_t first = next;
-                while (next < names.size() && next - first < gathering && !ahead.full()) {
-                    // the order the walk should take: the names backwards
-                    ahead.add(names[next].c_str(), names.size() - next);
+                while (next < total && next - first < gathering && !ahead.full()) {
+                    // the inodes' order: the names backwards
+                    ahead.add(names[next % names.size()].c_str(), total - next);
                     ++next;
                 }
-                std::size_t expected = next;
+                const bool sorted = next - first >= StatAhead::kSortFrom;
+                std::size_t expected = sorted ? next : first;
                 ahead.run(folder.get(), [&](const char* name, const struct stat* item, int error) {
-                    ASSERT_GT(expected, first);
-                    --expected;
-                    ASSERT_EQ(name, names[expected]);
-                    if (expected % 7 == 3) {
+                    const std::size_t at = sorted ? --expected : expected++;
+                    ASSERT_LT(at, next);
+                    ASSERT_GE(at, first);
+                    const std::size_t file = at % names.size();
+                    ASSERT_EQ(name, names[file]);
+                    if (file % 7 == 3) {
                         EXPECT_EQ(item, nullptr) << name;
                         EXPECT_EQ(error, ENOENT) << name;
                     } else {
                         ASSERT_NE(item, nullptr) << name;
-                        EXPECT_EQ(item->st_size, static_cast<off_t>(expected)) << name;
+                        EXPECT_EQ(item->st_size, static_cast<off_t>(file)) << name;
                     }
                 });
-                EXPECT_EQ(expected, first);
+                EXPECT_EQ(expected, sorted ? first : next);
             }
         }
     }
