@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/linux/unique_dir.h"
@@ -20,6 +23,10 @@ namespace {
 // Listings one walk keeps open at a time; deeper down, the folders above are closed and opened
 // again through ".." when the walk comes back, checked to be the very folders it left.
 constexpr std::size_t kOpenLevels = 24;
+
+// A folder whose entries take this much room (about 500 names or more) has files enough to be
+// worth a second thread: see HandedFiles.
+constexpr std::uint64_t kFilesWorthHanding = 16384;
 
 std::int64_t newest(std::int64_t a, std::int64_t b) {
     return std::max(a, b);
@@ -82,12 +89,18 @@ bool mayUnlinkIn(const OpenFolder& folder, uid_t owner, const Caller& caller) {
     return (facts.mode & S_ISVTX) == 0 || ours || owner == caller.uid;
 }
 
+// Both threads may delete in one folder (its files on one, its subfolders on the other): a
+// folder's owner write bit is given and taken back by one at a time, so that each gives back the
+// mode the folder really had.
+std::mutex modeChanges;
+
 // unlinkat, and when the folder refuses because it is read-only and the user's own, once more
 // with its owner write bit, which is then given back. 0, or the error of the last try.
 int unlinkIn(int folderFd, const char* name, int flags, uid_t uid) {
     if (unlinkat(folderFd, name, flags) == 0) return 0;
     const int error = errno;
     if (error != EACCES && error != EPERM) return error;
+    const std::lock_guard lock(modeChanges);
     struct stat folder {};
     if (fstat(folderFd, &folder) != 0 || folder.st_uid != uid || (folder.st_mode & S_IWUSR) != 0) {
         return error;
@@ -266,6 +279,7 @@ struct Handed {
         rules.helper = nullptr;
         rules.ahead = outer.helperAhead;
         rules.helperAhead = nullptr;
+        rules.filesHelper = &outer.helper->owner();
     }
     // A folder for the helper to empty, handed to it; the helper must be free (only the walk's
     // thread hands it work, so it stays free until then).
@@ -289,7 +303,63 @@ struct Handed {
     bool emptied = false;
 };
 
+// The files of a large folder (all in it but its folders) deleted on the other thread through a
+// listing of its own, from where the walk's listing is, while the walk goes on through the
+// folder's subfolders, skipping its files: a chain of folders, where no second folder is ever
+// there to hand over, has its files deleted on both threads, each in folders of its own for most
+// of the time. The folder goes once the job is done and its subfolders are gone.
+struct HandedFiles {
+    HandedFiles(const OpenFolder& in, const Rules& outer) : folder(in), rules(outer) {
+        rules.count.tally = &tally;
+        rules.helper = nullptr;
+        rules.ahead = nullptr;
+        rules.helperAhead = nullptr;
+        rules.filesHelper = nullptr;
+    }
+    void run();
+
+    OpenFolder folder;  // the listing's own description
+    UniqueDir listing;
+    Rules rules;
+    Tally tally;
+    bool allGone = false;           // every file went (would go); read once `done`
+    std::atomic<bool> done{false};  // the job touches nothing of its own after raising it
+};
+
+void HandedFiles::run() {
+    bool gone = true;
+    while (const dirent* item = readdir(listing.get())) {
+        if (rules.stopped()) {
+            gone = false;
+            break;
+        }
+        if (isDotOrDotDot(item->d_name) || item->d_type == DT_DIR) continue;
+        Facts facts;
+        if (!factsOf(folder.fd, item->d_name, facts)) {
+            const int error = errno;
+            countRefusal(rules.count, error);
+            gone = gone && error == ENOENT;
+            continue;
+        }
+        if (S_ISDIR(facts.mode)) continue;
+        gone = removeItem(folder, item->d_name, facts, freedFor(facts, rules), rules) && gone;
+    }
+    allGone = gone;
+    done.store(true, std::memory_order_release);
+}
+
 namespace {
+
+// Whether a listing's place (telldir) is a place of the folder's own, which a second listing of
+// it may start from (seekdir) whatever was deleted meanwhile: a cookie of the entry's hash or
+// index, as these file systems give for serving folders over the network. Elsewhere (tmpfs
+// before Linux 6.6, say) a place may be a count of entries, which deleting moves.
+bool placesHold(int folderFd) {
+    struct statfs system {};
+    if (fstatfs(folderFd, &system) != 0) return false;
+    const auto type = static_cast<std::uint64_t>(system.f_type);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC;
+}
 
 // Goes through a tree without recursion: a stack of the folders from the one it empties down
 // to the one it is in, each with its listing while the budget of handles allows.
@@ -316,6 +386,15 @@ class Walker {
         std::vector<ino_t> stayed;
         std::unique_ptr<Handed> handed;
         StatAhead::Each gathered;  // what becomes of the items whose facts are read ahead
+        // The folder's files from some place on are the other thread's (`files`, until it is
+        // done): the walk skips them all, also after a reopening.
+        std::unique_ptr<HandedFiles> files;
+        bool filesHanded = false;
+        bool listed = false;  // the listing gave an entry
+        std::size_t foldersMet = 0;
+        // A folder below whose files job was still running when the walk came back up: removed
+        // once it is done, so that the walk goes on meanwhile.
+        std::unique_ptr<Level> pending;
     };
 
     void entry(Level& level, const dirent& item);
@@ -323,6 +402,11 @@ class Walker {
     static void decide(Level& level, const char* name, const Facts& item, std::uint64_t freed);
     static void flushGathered(Level& level);
     static void finishHanded(Level& level);
+    bool mayHandFiles(const Level& level) const;
+    static void handFiles(Level& level);
+    static void joinFiles(Level& level);
+    static void settlePending(Level& level);
+    static void leaveChild(Level& parent, std::unique_ptr<Level> child);
     bool leave();
     static bool reopen(Level& level, int childFd);
     void keepHandlesDown();
@@ -330,6 +414,7 @@ class Walker {
 
     const Rules& rules_;
     std::vector<std::unique_ptr<Level>> levels_;
+    bool placesHold_ = false;
 };
 
 bool Walker::run(const OpenFolder& root, UniqueDir listing, const Rules& rules) {
@@ -337,13 +422,20 @@ bool Walker::run(const OpenFolder& root, UniqueDir listing, const Rules& rules) 
     first->folder.self = root;
     first->listing = std::move(listing);
     levels_.push_back(std::move(first));
+    placesHold_ = rules.filesHelper != nullptr && placesHold(root.fd);
     while (!levels_.empty()) {
         if (rules_.stopped()) {
             abandon();
             return false;
         }
         Level& level = *levels_.back();
+        Helper* const files = level.rules.filesHelper;
+        if (files != nullptr && files->free()) {
+            settlePending(level);  // done, since the other thread is free
+            if (mayHandFiles(level)) handFiles(level);
+        }
         if (const dirent* item = readdir(level.listing.get())) {
+            level.listed = true;
             if (!isDotOrDotDot(item->d_name) &&
                 !(level.reopened && std::find(level.stayed.begin(), level.stayed.end(),
                                               item->d_ino) != level.stayed.end())) {
@@ -357,7 +449,9 @@ bool Walker::run(const OpenFolder& root, UniqueDir listing, const Rules& rules) 
         }
         flushGathered(level);
         finishHanded(level);
+        settlePending(level);
         if (levels_.size() == 1) {
+            joinFiles(level);
             const bool emptied = level.allGone;
             levels_.clear();
             return emptied;
@@ -374,6 +468,14 @@ void Walker::entry(Level& level, const dirent& item) {
     const char* name = item.d_name;
     if (item.d_type == DT_DIR) return subfolder(level, name);
     const Rules& rules = level.rules;
+    if (level.filesHanded) {
+        // The files job decides every file from its own look; here only what is a folder.
+        Facts facts;
+        if (item.d_type == DT_UNKNOWN && factsOf(level.folder.self.fd, name, facts) &&
+            S_ISDIR(facts.mode))
+            subfolder(level, name);
+        return;
+    }
     // Facts read ahead on the helper when the listing gave a type and only the plain facts
     // count (deleting: the system itself refuses what is immutable); otherwise the one statx
     // here says what it is.
@@ -417,6 +519,7 @@ void Walker::flushGathered(Level& level) {
 }
 
 void Walker::subfolder(Level& level, const char* name) {
+    ++level.foldersMet;
     flushGathered(level);
     const Rules& rules = level.rules;
     Entered entered = enterFolder(level.folder.self, name, rules);
@@ -450,16 +553,74 @@ void Walker::finishHanded(Level& level) {
     level.handed.reset();
 }
 
-bool Walker::leave() {
-    std::unique_ptr<Level> child = std::move(levels_.back());
-    levels_.pop_back();
-    Level& parent = *levels_.back();
-    if (!parent.listing && !reopen(parent, child->folder.self.fd)) return false;
+// Files go to the other thread when there are many, and the walk has other work meanwhile:
+// subfolders of this folder still to come (a folder's link count is two and its subfolders; one
+// where the file system does not count them), or folders above to go on with. In the middle of a
+// listing only where its places hold, and never after a reopening, whose listing starts again
+// before what the walk decided already.
+bool Walker::mayHandFiles(const Level& level) const {
+    const Facts& folder = level.folder.self.facts;
+    if (level.filesHanded || level.reopened || folder.bytes < kFilesWorthHanding ||
+        (level.listed && !placesHold_))
+        return false;
+    const bool foldersToCome = folder.links < 2 || level.foldersMet + 2 < folder.links;
+    return foldersToCome || levels_.size() > 1;
+}
+
+void Walker::handFiles(Level& level) {
+    // What was gathered is the walk's own: decided before the job starts after it.
+    flushGathered(level);
+    auto job = std::make_unique<HandedFiles>(level.folder.self, level.rules);
+    job->listing = listingOf(level.folder.self.fd);
+    if (!job->listing) return;
+    if (level.listed) seekdir(job->listing.get(), telldir(level.listing.get()));
+    job->folder.fd = job->listing.fd();
+    HandedFiles* const running = job.get();
+    if (!level.rules.filesHelper->hand([running] { running->run(); })) return;
+    level.files = std::move(job);
+    level.filesHanded = true;
+}
+
+void Walker::joinFiles(Level& level) {
+    if (!level.files) return;
+    if (!level.files->done.load(std::memory_order_acquire)) level.rules.filesHelper->wait();
+    *level.rules.count.tally += level.files->tally;
+    level.allGone = level.allGone && level.files->allGone;
+    level.files.reset();
+}
+
+void Walker::settlePending(Level& level) {
+    if (!level.pending) return;
+    joinFiles(*level.pending);
+    leaveChild(level, std::move(level.pending));
+}
+
+void Walker::leaveChild(Level& parent, std::unique_ptr<Level> child) {
     if (!leaveFolder(parent.folder.self, child->name.c_str(), child->folder, child->allGone,
                      parent.rules)) {
         parent.allGone = false;
         parent.stayed.push_back(child->folder.self.facts.inode);
     }
+}
+
+bool Walker::leave() {
+    std::unique_ptr<Level> child = std::move(levels_.back());
+    levels_.pop_back();
+    Level& parent = *levels_.back();
+    const bool reopened = !parent.listing;
+    if (reopened && !reopen(parent, child->folder.self.fd)) return false;
+    // Its removal waits for its files, not the walk, unless the folder above is listed anew: then
+    // it must be gone or among what stayed before that listing meets it again. What is pending
+    // here is done already, as the other thread takes one job at a time and took this one after.
+    if (child->files && !reopened) {
+        child->listing.reset();
+        child->folder.self.fd = -1;
+        settlePending(parent);
+        parent.pending = std::move(child);
+        return true;
+    }
+    joinFiles(*child);
+    leaveChild(parent, std::move(child));
     return true;
 }
 
@@ -487,7 +648,9 @@ void Walker::keepHandlesDown() {
     for (auto& level : levels_) {
         if (open <= kOpenLevels) return;
         if (!level->listing || level == levels_.back() || level == levels_.front()) continue;
-        finishHanded(*level);  // its folder is removed while the handle is still there
+        // Its folders are removed while the handle is still there.
+        finishHanded(*level);
+        settlePending(*level);
         level->listing.reset();
         level->folder.self.fd = -1;
         --open;
@@ -498,6 +661,7 @@ void Walker::abandon() {
     // A job on the helper works in a level's folder: it ends before the level goes.
     for (const auto& level : levels_) {
         if (level->handed) level->rules.helper->wait();
+        if (level->files || level->pending) level->rules.filesHelper->wait();
     }
     for (const auto& level : levels_) {
         StatAhead* ahead = level->rules.ahead;

@@ -97,6 +97,9 @@ struct Rules {
     // The cache sweep's rule for folders: a read-only one is still emptied (its content by
     // `force`), but stays itself.
     bool keepReadOnlyFolders = false;
+    // Who may delete the files of a large folder this walk is in while the walk goes on through
+    // its subfolders: for the walks on the helper thread, its owner while it waits for them.
+    Helper* filesHelper = nullptr;
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {

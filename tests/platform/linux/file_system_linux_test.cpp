@@ -38,8 +38,8 @@ using test::writeFile;
 // The standard hostile tree: everything a careless walker would follow, trip over or misname.
 // `target` is to be emptied; `outside` must come through byte for byte.
 struct HostileTree {
-    explicit HostileTree(const test::Sandbox& sandbox)
-        : target(sandbox.path("target")), outside(sandbox.path("outside")) {
+    explicit HostileTree(const test::Sandbox& sandbox, const std::string& place = "target")
+        : target(sandbox.path(place)), outside(sandbox.path("outside")) {
         writeFile(outside + "/precious.txt", "keep me");
         writeFile(outside + "/dir/keep.txt", "keep me too");
         writeFile(target + "/plain.txt");
@@ -462,6 +462,40 @@ TEST_F(LinuxFileSystemTest, TreesDeeperThanTheHandlesGoInEveryWalk) {
     EXPECT_EQ(resultOf(steps.report, Step::Internet).tally.removed, kLevels + 2u);
     EXPECT_EQ(listing(trash + "/files"), "");
     EXPECT_EQ(listing(trash + "/info"), "");
+}
+
+// The files of a large folder go on the other thread while the walk goes on through its
+// subfolders: in a chain of large folders, the hostile tree at its bottom, every rule holds, a
+// measure counts what the run removes, and nothing outside is touched.
+TEST_F(LinuxFileSystemTest, LargeFoldersFilesOnTheOtherThreadKeepEveryRule) {
+    const std::string chosen = sandbox.path("chosen");
+    HostileTree tree(sandbox, "chosen/large/larger/hostile");
+    // Enough names for each folder's entries to fill several blocks.
+    for (const char* folder : {"/large", "/large/larger", "/large/larger/hostile"}) {
+        for (int n = 0; n < 700; ++n)
+            writeFile(chosen + folder + "/a-file-with-a-rather-long-name-" + std::to_string(n));
+    }
+    // Read-only, and small folders in it that the walk removes while its files go: both threads
+    // give it the write bit for a moment, and it keeps its own mode.
+    for (int n = 0; n < 20; ++n) writeFile(chosen + "/large/small-" + std::to_string(n) + "/x");
+    chmod((chosen + "/large").c_str(), 0555);
+    const auto outsideBefore = test::snapshot(tree.outside);
+    sandbox.requireInside(chosen);
+    fileSystem.setAction(Action::Measure);
+    const StepResult measured = emptyFolder(fileSystem, chosen);
+    fileSystem.setAction(Action::Delete);
+    const StepResult emptied = emptyFolder(fileSystem, chosen);
+    EXPECT_EQ(listing(chosen + "/large"), "larger");
+    EXPECT_EQ(listing(chosen + "/large/larger"), "hostile");
+    EXPECT_EQ(listing(tree.target), tree.expectedLeft());
+    EXPECT_EQ(listing(tree.target + "/inuse"), "held.txt mapped.bin");
+    EXPECT_EQ(emptied.tally.inUse, 4u);
+    EXPECT_EQ(emptied.tally.failed, 0u);
+    EXPECT_EQ(measured.tally, emptied.tally);
+    EXPECT_EQ(test::snapshot(tree.outside), outsideBefore);
+    struct stat large {};
+    ASSERT_EQ(stat((chosen + "/large").c_str(), &large), 0);
+    EXPECT_EQ(large.st_mode & 07777, 0555u);
 }
 
 TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {
