@@ -21,9 +21,25 @@
 # comparing one change quickly.
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
+# On a machine with more than two processors everything runs on the first two it may use (the
+# machine Smetko is measured for; "one core busy" is one of them), unless SMETKO_BENCH_CPUS names
+# others (a list for taskset -c, or "all").
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ -z "${SMETKO_BENCH_PINNED:-}" ] && [ "${SMETKO_BENCH_CPUS:-}" != all ]; then
+    cpus="${SMETKO_BENCH_CPUS:-}"
+    if [ -z "$cpus" ] && [ "$(nproc)" -gt 2 ]; then
+        # The first two of the allowed list ("0-3,8" and the like).
+        cpus="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status |
+            tr ',' '\n' | awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' |
+            head -n 2 | paste -sd,)"
+    fi
+    if [ -n "$cpus" ]; then
+        echo "on processors $cpus of $(grep -c '^processor' /proc/cpuinfo)"
+        SMETKO_BENCH_PINNED=1 exec taskset -c "$cpus" "$0" "$@"
+    fi
+fi
 build="${SMETKO_BENCH_BUILD:-$here/../build/linux/bench}"
 rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 [ -x "$build/smetko-bench" ] || { echo "build first: make build-linux" >&2; exit 1; }
