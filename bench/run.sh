@@ -112,15 +112,15 @@ pairs() {
     fi
     for round in $(seq "$rounds"); do
         mkdir -p "$trees/rm"
+        # Both copies at once, before any timing.
         if [ "$command" = bins ]; then
-            cp -a "$template/Trash" "$trees/rm/Trash"
-            cp -a "$template/Trash" "$trash"
+            cp -a "$template/Trash" "$trees/rm/Trash" & cp -a "$template/Trash" "$trash"
             rm_args=("$trees/rm/Trash/files" "$trees/rm/Trash/info")
         else
-            cp -a "$template/tree" "$trees/rm/tree"
-            cp -a "$template/tree" "$trees/smetko"
+            cp -a "$template/tree" "$trees/rm/tree" & cp -a "$template/tree" "$trees/smetko"
             rm_args=("$trees/rm/tree")
         fi
+        wait $!
         sync
         if [ $((round % 2)) -eq 1 ]; then
             read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")

@@ -32,8 +32,8 @@ class Helper {
 // processor cost more than one doing it all.
 //
 // While the owner waits for a job, it is a helper of that job in turn (`owner()`): the job may
-// hand it short jobs of its own (reading ahead, which hands nothing further), which the owner
-// runs until its job is done.
+// hand it jobs of its own that hand nothing further (reading ahead, deleting a folder's files),
+// which the owner runs until its job is done.
 class HelperThread final : public Helper {
   public:
     explicit HelperThread(std::function<bool()> mayRun = processorFree)
