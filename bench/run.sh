@@ -98,17 +98,19 @@ target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi
 deleter() { if [ "$1" = floor ]; then side=("$build/smetko-floor"); else side=("$build/smetko-bench" "$1"); fi; }
 
 
-# pairs COMMAND SIZE SHAPE: ROUNDS pairs on copies of one template; prints the medians of the
-# wall and processor ratios and the last peak memory of both sides.
+# pairs COMMAND SIZE SHAPE: ROUNDS pairs on copies of one template, made on the first call for
+# the shape and size and kept for the other commands; prints the medians of the wall and
+# processor ratios and the last peak memory of both sides.
+template="$trees/template"
 pairs() {
-    local command="$1" size="$2" shape="$3" template="$trees/template"
+    local command="$1" size="$2" shape="$3"
     local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args side
     deleter "$command"
     mkdir -p "$template"
     if [ "$command" = bins ]; then
-        make_tree "$template/Trash" "$folders" "$files" "$size" "$shape"
+        [ -d "$template/Trash" ] || make_tree "$template/Trash" "$folders" "$files" "$size" "$shape"
     else
-        make_tree "$template/tree" "$folders" "$files" "$size" "$shape"
+        [ -d "$template/tree" ] || make_tree "$template/tree" "$folders" "$files" "$size" "$shape"
     fi
     for round in $(seq "$rounds"); do
         mkdir -p "$trees/rm"
@@ -138,7 +140,6 @@ pairs() {
         cpu_ratios+=("$(ratio "$sm_c" "$rm_c")")
         rm_kb=$rm_m sm_kb=$sm_m
     done
-    rm -rf "$template"
     echo "$(printf '%s\n' "${ratios[@]}" | median) $(printf '%s\n' "${cpu_ratios[@]}" | median) $sm_kb $rm_kb"
 }
 
@@ -160,6 +161,7 @@ for shape in ${SMETKO_BENCH_SHAPES:-grouped flat wide deep mixed}; do
             fi
             echo "$line (peak memory: smetko $sm_kb KB, rm -rf $rm_kb KB)"
         done
+        rm -rf "$template"
     done
 done
 
