@@ -423,9 +423,10 @@ void LinuxShell::emptyOldItems(int trashFd, std::int64_t since) {
 }
 
 // Everything happens relative to the trash's handle and to handles opened below it: a trash
-// whose parts are swapped for links or other folders meanwhile leads nowhere else. Each trashed
-// item goes before its record in info/, so that a record is never lost while its item stays;
-// then items without a record, records without an item, expunged/ and the size cache.
+// whose parts are swapped for links or other folders meanwhile leads nowhere else. files/ goes
+// as one walk, so that both threads share it, then expunged/; only then go the records whose
+// item is gone, so that a record is never lost while its item stays (one in use, one stopped
+// before), and last the size cache.
 void LinuxShell::emptyTrash(int trashFd) {
     const auto parts = partsOf(trashFd);
     if (!parts) return;
@@ -435,28 +436,16 @@ void LinuxShell::emptyTrash(int trashFd) {
     const auto held = [](const UniqueFd& fd) {
         return fd ? LinuxFileSystem::hold(fd.get()) : std::nullopt;
     };
-    const auto filesHeld = held(files);
-    if (action_ == Action::Measure) {
-        // What would go: every item in files/ and expunged/, each once.
-        if (filesHeld) fileSystem_.emptyAt(*filesHeld, true);
-        if (const auto expungedHeld = held(expunged)) fileSystem_.emptyAt(*expungedHeld, true);
-        return;
-    }
+    // Measured, this is what would go: every item in files/ and expunged/, each once.
+    if (const auto filesHeld = held(files)) fileSystem_.emptyAt(*filesHeld, true);
+    if (const auto expungedHeld = held(expunged)) fileSystem_.emptyAt(*expungedHeld, true);
+    if (action_ == Action::Measure) return;
 
     const auto itemIsGone = [&](const std::string& item) {
         struct stat data {};
         return !files || (fstatat(files.get(), item.c_str(), &data, AT_SYMLINK_NOFOLLOW) != 0 &&
                           errno == ENOENT);
     };
-    if (info) {
-        forEachName(info.get(), [&](const char* record) {
-            const auto item = trash_places::trashedItemOf(record);
-            if (item && (!filesHeld || fileSystem_.removeAt(*filesHeld, item->c_str(), true)))
-                unlinkat(info.get(), record, 0);
-        });
-    }
-    if (filesHeld) fileSystem_.emptyAt(*filesHeld, true);
-    if (const auto expungedHeld = held(expunged)) fileSystem_.emptyAt(*expungedHeld, true);
     if (info) {
         forEachName(info.get(), [&](const char* record) {
             if (const auto item = trash_places::trashedItemOf(record); item && itemIsGone(*item))
