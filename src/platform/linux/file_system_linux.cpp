@@ -564,23 +564,49 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
     if (!listing) return false;
     own.release();
-    bool any = false;
-    bool allGone = true;
-    // Files: their facts read ahead, as when a folder is emptied.
-    const StatAhead::Each removeFile = [&folder, &rules, &any, &allGone](
-                                           const char* name, const struct stat* item, int error) {
-        if (item != nullptr && S_ISDIR(item->st_mode)) return;  // a folder now: not one to match
-        if (item == nullptr && error == ENOENT) return;
-        any = true;
-        if (item == nullptr) {
-            ++(rules.count.tally->*walk::refusalReason(error));
-            allGone = false;
-            return;
+    // Files: their facts read ahead, as when a folder is emptied, and the last part of a large
+    // gathering deleted on the helper, by the same rules with a tally of its own.
+    struct Part {
+        walk::OpenFolder folder;
+        walk::Rules rules;
+        bool any = false;
+        bool allGone = true;
+        void remove(const char* name, const struct stat* item, int error) {
+            if (item != nullptr && S_ISDIR(item->st_mode)) return;  // a folder now: no match
+            if (item == nullptr && error == ENOENT) return;
+            any = true;
+            if (item == nullptr) {
+                ++(rules.count.tally->*walk::refusalReason(error));
+                allGone = false;
+                return;
+            }
+            allGone = walk::removeNamed(folder, name, item, rules) && allGone;
         }
-        allGone = walk::removeNamed(folder, name, item, rules) && allGone;
+    };
+    Part mine{folder, rules};
+    Tally sharedTally;
+    Part shared{folder, rules};
+    shared.rules.count.tally = &sharedTally;
+    shared.rules.helper = nullptr;
+    shared.rules.ahead = nullptr;
+    shared.rules.helperAhead = nullptr;
+    const StatAhead::Each removeFile = [&mine](const char* name, const struct stat* item,
+                                              int error) { mine.remove(name, item, error); };
+    const StatAhead::Share shareFile = [&shared](int fd, const char* name,
+                                                 const struct stat* item, int error) {
+        if (shared.rules.stopped()) return;
+        shared.folder.fd = fd;
+        shared.remove(name, item, error);
+    };
+    // What the helper's part counted, in the step's tally once each gathering is done.
+    const auto join = [&] {
+        if (sharedTally == Tally{}) return;
+        *rules.count.tally += sharedTally;
+        sharedTally = Tally{};
     };
     StatAhead* const ahead =
         !folders && rules.ahead != nullptr && ahead_.free() ? &ahead_ : nullptr;
+    const StatAhead::Share* const share = &shareFile;
     // Folders: each emptied on the helper while it is free, as the next one is on this thread.
     walk::Removals removals(folder, rules);
     while (const dirent* entry = readdir(listing.get())) {
@@ -592,7 +618,10 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
         if (ahead != nullptr && type != DT_UNKNOWN) {
-            if (type != DT_DIR) ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile);
+            if (type != DT_DIR) {
+                ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile, share);
+                join();
+            }
             continue;
         }
         if (type == DT_UNKNOWN) {
@@ -606,11 +635,12 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
             type = typeOf(data.st_mode);
         }
         if ((type == DT_DIR) != folders) continue;
-        any = true;
+        mine.any = true;
         removals.remove(entry->d_name);
     }
-    if (ahead != nullptr) ahead->run(folder.fd, removeFile);
-    return removals.finish() && any && allGone;
+    if (ahead != nullptr) ahead->run(folder.fd, removeFile, share);
+    join();
+    return removals.finish() && (mine.any || shared.any) && mine.allGone && shared.allGone;
 }
 
 bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,

@@ -29,9 +29,10 @@ void StatAhead::add(const char* name, ino_t inode) {
     text_.append(name).push_back('\0');
 }
 
-void StatAhead::gather(int folderFd, const char* name, ino_t inode, const Each& each) {
+void StatAhead::gather(int folderFd, const char* name, ino_t inode, const Each& each,
+                       const Share* share) {
     add(name, inode);
-    if (full()) run(folderFd, each);
+    if (full()) run(folderFd, each, share);
 }
 
 const char* StatAhead::name(std::size_t item) const {
@@ -53,8 +54,14 @@ void StatAhead::help() {
     // costs the deleting thread more than the fstatat saves it.
     const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int folderFd = own ? own.get() : folderFd_;
+    // Its own part first, all of it, then ahead of the caller in the caller's part.
+    for (std::size_t item = shareFrom_; item < count_; ++item) {
+        look(folderFd, item);
+        (*share_)(folderFd, name(item), errors_[item] == 0 ? &facts_[item] : nullptr,
+                  errors_[item]);
+    }
     // What lies before the caller's place it has read itself, or is reading.
-    for (std::size_t item = reached_.load(std::memory_order_relaxed); item < count_; ++item) {
+    for (std::size_t item = reached_.load(std::memory_order_relaxed); item < shareFrom_; ++item) {
         std::uint8_t open = kOpen;
         if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
             continue;  // the caller got there first
@@ -64,7 +71,7 @@ void StatAhead::help() {
     }
 }
 
-void StatAhead::run(int folderFd, const Each& each) {
+void StatAhead::run(int folderFd, const Each& each, const Share* share) {
     if (entries_.empty()) return;
     if (entries_.size() >= kSortFrom) {
         std::sort(entries_.begin(), entries_.end(),
@@ -82,6 +89,8 @@ void StatAhead::run(int folderFd, const Each& each) {
     reached_.store(0, std::memory_order_relaxed);
     running_ = true;
     folderFd_ = folderFd;
+    share_ = share;
+    shareFrom_ = count_;
     bool helped = false;
     // Whatever `each` does, the helper is done with this gathering before it is emptied.
     struct Done {
@@ -94,9 +103,15 @@ void StatAhead::run(int folderFd, const Each& each) {
             ahead.running_ = false;
         }
     } done{*this, helped};
-    for (std::size_t item = 0; item < count_; ++item) {
+    for (std::size_t item = 0; item < shareFrom_; ++item) {
         reached_.store(item, std::memory_order_relaxed);
-        if (!helped && item % kAskAgain == 0 && count_ - item >= kWorthHelp) helped = handOver();
+        if (!helped && item % kAskAgain == 0 && count_ - item >= kWorthHelp) {
+            // The helper's part is settled before it comes, and stays as it is.
+            if (share_ != nullptr && count_ - item >= kShareFrom)
+                shareFrom_ = count_ - (count_ - item) / kShareOf;
+            helped = handOver();
+            if (!helped) shareFrom_ = count_;
+        }
         std::uint8_t open = kOpen;
         if (!helped ||
             states_[item].compare_exchange_strong(open, kCaller, std::memory_order_acquire)) {

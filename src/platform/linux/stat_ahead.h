@@ -42,6 +42,12 @@ class StatAhead {
     // Measured on ext4: folders of 1,000 and 3,300 files went a tenth faster in the listing's
     // order, of 10,000 the same, of 33,000 and 100,000 a tenth faster in the inodes' order.
     static constexpr std::size_t kSortFrom = 8192;
+    // The helper's share of a large gathering (see `run`). Two threads deleting in one folder
+    // wait for each other on its lock: on ext4, against no share, a folder of 100,000 files went
+    // in 0.96 of the time for 1.02 of the processor time with a sixteenth, in 0.92 for 1.05
+    // with an eighth.
+    static constexpr std::size_t kShareOf = 16;
+    static constexpr std::size_t kShareFrom = 256;
 
     explicit StatAhead(Helper& helper) : helper_(helper) {}
     StatAhead(const StatAhead&) = delete;
@@ -64,9 +70,16 @@ class StatAhead {
     // else as gathered), and its facts, or nullptr and the errno of fstatat (AT_SYMLINK_NOFOLLOW)
     // relative to `folderFd`. Empties the gathering.
     using Each = std::function<void(const char* name, const struct stat* item, int error)>;
-    void run(int folderFd, const Each& each);
+    // `share`, where given, is called on the helper with the last part of a gathering (a
+    // kShareOf of what is left when the helper comes, from kShareFrom items) and the facts it
+    // read itself, through its own handle of the folder (`folderFd`), while `each` is called
+    // with the rest; it must be safe to call there. `run` returns once both are done.
+    using Share =
+        std::function<void(int folderFd, const char* name, const struct stat* item, int error)>;
+    void run(int folderFd, const Each& each, const Share* share = nullptr);
     // Gathers one more name, and runs the gathering once it is full.
-    void gather(int folderFd, const char* name, ino_t inode, const Each& each);
+    void gather(int folderFd, const char* name, ino_t inode, const Each& each,
+                const Share* share = nullptr);
 
   private:
     enum : std::uint8_t { kOpen, kHelper, kCaller, kReady };
@@ -88,6 +101,8 @@ class StatAhead {
     std::unique_ptr<std::atomic<std::uint8_t>[]> states_;  // kMost, made at the first run
     std::size_t count_ = 0;                                // items of the running gathering
     std::atomic<std::size_t> reached_{0};  // where the caller is: the helper starts there
+    std::size_t shareFrom_ = 0;            // the caller's part ends here (count_: not shared)
+    const Share* share_ = nullptr;
     int folderFd_ = -1;
     bool running_ = false;
     Helper& helper_;

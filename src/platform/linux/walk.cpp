@@ -386,6 +386,23 @@ class Walker {
         std::vector<ino_t> stayed;
         std::unique_ptr<Handed> handed;
         StatAhead::Each gathered;  // what becomes of the items whose facts are read ahead
+        // The part of a gathering the other thread deletes (`share`), by rules and a tally of
+        // its own, joined to the level's after each gathering.
+        struct Shared {
+            explicit Shared(const Rules& outer) : rules(outer) {
+                rules.count.tally = &tally;
+                rules.helper = nullptr;
+                rules.ahead = nullptr;
+                rules.helperAhead = nullptr;
+                rules.filesHelper = nullptr;
+            }
+            Rules rules;
+            Tally tally;
+            bool allGone = true;
+            std::vector<ino_t> stayed;
+        };
+        std::unique_ptr<Shared> shared;
+        StatAhead::Share share;
         // The folder's files from some place on are the other thread's (`files`, until it is
         // done): the walk skips them all, also after a reopening.
         std::unique_ptr<HandedFiles> files;
@@ -400,7 +417,12 @@ class Walker {
     void entry(Level& level, const dirent& item);
     void subfolder(Level& level, const char* name);
     static void decide(Level& level, const char* name, const Facts& item, std::uint64_t freed);
+    // An item whose facts were read ahead (nullptr: the errno of that look).
+    static void removeGathered(const OpenFolder& folder, const Rules& rules, bool& allGone,
+                               std::vector<ino_t>& stayed, const char* name,
+                               const struct stat* facts, int error);
     static void flushGathered(Level& level);
+    static void joinShared(Level& level);
     static void finishHanded(Level& level);
     bool mayHandFiles(const Level& level) const;
     static void handFiles(Level& level);
@@ -483,16 +505,24 @@ void Walker::entry(Level& level, const dirent& item) {
         rules.action == Action::Delete) {
         if (!level.gathered) {
             level.gathered = [&level](const char* gathered, const struct stat* facts, int error) {
-                if (facts == nullptr) {
-                    countRefusal(level.rules.count, error);
-                    if (error != ENOENT) level.allGone = false;
-                    return;
-                }
-                const Facts item = factsFromStat(*facts);
-                decide(level, gathered, item, freedFor(item, level.rules));
+                removeGathered(level.folder.self, level.rules, level.allGone, level.stayed,
+                               gathered, facts, error);
+            };
+            // The last part of a large gathering goes on the other thread, by the same rules and
+            // a tally of its own, joined to this level's once the gathering is done.
+            level.shared = std::make_unique<Level::Shared>(level.rules);
+            level.share = [&level](int fd, const char* gathered, const struct stat* facts,
+                                   int error) {
+                Level::Shared& shared = *level.shared;
+                OpenFolder folder = level.folder.self;
+                folder.fd = fd;
+                removeGathered(folder, shared.rules, shared.allGone, shared.stayed, gathered,
+                               facts, error);
             };
         }
-        rules.ahead->gather(level.folder.self.fd, name, item.d_ino, level.gathered);
+        rules.ahead->gather(level.folder.self.fd, name, item.d_ino, level.gathered,
+                            level.shared ? &level.share : nullptr);
+        joinShared(level);
         return;
     }
     Facts facts;
@@ -506,6 +536,25 @@ void Walker::entry(Level& level, const dirent& item) {
     decide(level, name, facts, freedFor(facts, rules));
 }
 
+void Walker::removeGathered(const OpenFolder& folder, const Rules& rules, bool& allGone,
+                            std::vector<ino_t>& stayed, const char* name,
+                            const struct stat* facts, int error) {
+    if (rules.stopped()) {
+        allGone = false;
+        return;
+    }
+    if (facts == nullptr) {
+        countRefusal(rules.count, error);
+        if (error != ENOENT) allGone = false;
+        return;
+    }
+    const Facts item = factsFromStat(*facts);
+    bool counted = false;
+    if (removeItem(folder, name, item, freedFor(item, rules), rules, &counted)) return;
+    allGone = false;
+    if (counted) stayed.push_back(item.inode);
+}
+
 void Walker::decide(Level& level, const char* name, const Facts& item, std::uint64_t freed) {
     bool counted = false;
     if (removeItem(level.folder.self, name, item, freed, level.rules, &counted)) return;
@@ -515,7 +564,20 @@ void Walker::decide(Level& level, const char* name, const Facts& item, std::uint
 
 void Walker::flushGathered(Level& level) {
     StatAhead* ahead = level.rules.ahead;
-    if (ahead != nullptr && ahead->gathering()) ahead->run(level.folder.self.fd, level.gathered);
+    if (ahead == nullptr || !ahead->gathering()) return;
+    ahead->run(level.folder.self.fd, level.gathered, level.shared ? &level.share : nullptr);
+    joinShared(level);
+}
+
+void Walker::joinShared(Level& level) {
+    if (!level.shared) return;
+    Level::Shared& shared = *level.shared;
+    *level.rules.count.tally += shared.tally;
+    shared.tally = Tally{};
+    level.allGone = level.allGone && shared.allGone;
+    shared.allGone = true;
+    level.stayed.insert(level.stayed.end(), shared.stayed.begin(), shared.stayed.end());
+    shared.stayed.clear();
 }
 
 void Walker::subfolder(Level& level, const char* name) {

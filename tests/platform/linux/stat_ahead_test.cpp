@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <stdexcept>
@@ -69,6 +70,57 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInodeWhenMany) {
                 EXPECT_EQ(expected, sorted ? first : next);
             }
         }
+    }
+}
+
+// A large gathering's last part goes to `share`, on the helper and through a handle of its own,
+// the rest to `each` on the caller: each name once, with its own facts. A small gathering, or one
+// where no processor is free, is the caller's alone.
+TEST(StatAheadTest, TheHelpersShareOfALargeGatheringComesOnceThroughItsOwnHandle) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
+    test::Sandbox sandbox;
+    const std::size_t files = 3000;
+    for (std::size_t n = 0; n < files; ++n)
+        test::writeFile(sandbox.path("t/f" + std::to_string(n)), std::string(n, 'x'));
+    const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
+    for (const auto& [gathering, processorFree] :
+         {std::pair{files, true}, std::pair{files, false}, std::pair{std::size_t{200}, true}}) {
+        SCOPED_TRACE(std::to_string(gathering) + (processorFree ? " free" : " busy"));
+        HelperThread helper([free = processorFree] { return free; });
+        StatAhead ahead(helper);
+        for (std::size_t n = 0; n < gathering; ++n)
+            ahead.add(("f" + std::to_string(n)).c_str(), n + 1);
+        std::vector<int> seen(gathering, 0);
+        std::vector<std::size_t> shared;
+        const auto check = [&](const char* name, const struct stat* item) {
+            const std::size_t n = std::stoul(name + 1);
+            ASSERT_LT(n, gathering);
+            ++seen[n];
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->st_size, static_cast<off_t>(n));
+        };
+        const auto caller = std::this_thread::get_id();
+        const StatAhead::Share share = [&](int fd, const char* name, const struct stat* item,
+                                           int) {
+            EXPECT_NE(std::this_thread::get_id(), caller);
+            EXPECT_NE(fd, folder.get());
+            shared.push_back(std::stoul(name + 1));
+            check(name, item);
+        };
+        ahead.run(
+            folder.get(), [&](const char* name, const struct stat* item, int) { check(name, item); },
+            &share);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(gathering));
+        if (gathering < StatAhead::kShareFrom || !processorFree) {
+            EXPECT_TRUE(shared.empty());
+            continue;
+        }
+        // Its share is at most a sixteenth, the last items, in order.
+        ASSERT_GT(shared.size(), 0u);
+        ASSERT_LE(shared.size(), gathering / StatAhead::kShareOf);
+        for (std::size_t i = 0; i < shared.size(); ++i)
+            EXPECT_EQ(shared[i], gathering - shared.size() + i);
     }
 }
 
