@@ -165,6 +165,10 @@ class CacheWalk {
         }
     }
 
+    CacheWalk(const CacheWalk&) = delete;
+    CacheWalk& operator=(const CacheWalk&) = delete;
+    ~CacheWalk() { fs_.settleSweeps(); }
+
     // Goes through the folder's content: the known caches in it wherever they lie, and with
     // `others` every other item too.
     bool walk(const std::string& path, bool others) {
@@ -172,12 +176,13 @@ class CacheWalk {
         if (!folder) return false;
         std::vector<std::string> at;
         visit(*folder, at, others, "");
+        fs_.settleSweeps();
         return true;
     }
 
     // The whole folder as one row (the system's own cache folder).
     void sweepWhole(CacheRow& row, const std::string& path) {
-        segment(row, [&] {
+        segment(row, nullptr, [&] {
             if (!fs_.sweepContent(path)) {
                 if (const auto folder = fs_.GetFolder(path)) steps_.ListDisk(*folder);
             }
@@ -271,18 +276,19 @@ class CacheWalk {
             std::string star;
             bool below = false;
             if (const Pattern* pattern = match(at, star, below)) {
-                known(*pattern->cache, star, [&] {
+                // On Linux the cache's folder goes too, as every folder of the cache always
+                // did; on Windows it lies in the browser's profile, whose shape stays.
+                const bool away = system_ == System::Linux;
+                known(*pattern->cache, star, away ? &sub : nullptr, [&] {
                     sweep(sub);
-                    // On Linux the cache's folder goes too, as every folder of the cache always
-                    // did; on Windows it lies in the browser's profile, whose shape stays.
-                    if (system_ == System::Linux) steps_.delTempFelder(sub.Path());
+                    if (away) steps_.delTempFelder(sub.Path());
                 });
             } else if (below) {
                 // A folder on the way to a known cache: what else it holds is its own row's. It
                 // stays itself, with the cache in it.
                 visit(sub, at, others, otherRow.empty() ? otherCacheName(name) : otherRow);
             } else if (others) {
-                other(otherRow.empty() ? otherCacheName(name) : otherRow, [&] {
+                other(otherRow.empty() ? otherCacheName(name) : otherRow, &sub, [&] {
                     sweep(sub);
                     steps_.delTempFelder(sub.Path());
                 });
@@ -299,9 +305,9 @@ class CacheWalk {
             const Pattern* pattern = match(at, star, below);
             at.pop_back();
             if (pattern != nullptr) {
-                known(*pattern->cache, star, [&] { steps_.delTempFile(path); });
+                known(*pattern->cache, star, nullptr, [&] { steps_.delTempFile(path); });
             } else if (others) {
-                other(otherRow.empty() ? std::string(kLooseFilesName) : otherRow,
+                other(otherRow.empty() ? std::string(kLooseFilesName) : otherRow, nullptr,
                       [&] { steps_.delTempFile(path); });
             }
         });
@@ -313,23 +319,25 @@ class CacheWalk {
         if (!fs_.sweepFolder(folder)) steps_.ListDisk(folder);
     }
 
-    void other(const std::string& name, const std::function<void()>& work) {
+    // `away`: a folder the work sweeps and then deletes, which the file system may do on its
+    // own meanwhile.
+    void other(const std::string& name, Folder* away, const std::function<void()>& work) {
         const bool loose = name == kLooseFilesName;
         segment(row(name, loose ? kLooseFilesLabel : std::string_view(name).substr(1),
                     CacheKind::Other),
-                work);
+                away, work);
     }
 
     // An item of a known cache: it stays while the browser runs, else the work deletes it or
     // measures what deleting it would do, by the row's choice.
-    void known(const KnownCache& cache, const std::string& star,
+    void known(const KnownCache& cache, const std::string& star, Folder* away,
                const std::function<void()>& work) {
         CacheRow& row = this->row(cache.name, cache.label, cache.kind);
         if (held(lockOn(cache, system_), star)) {
             row.running = true;
             return;
         }
-        segment(row, work);
+        segment(row, away, work);
     }
 
     bool held(const ProfileLock& lock, const std::string& star) {
@@ -356,16 +364,23 @@ class CacheWalk {
     }
 
     // The work done for one row: deleting what the row's choice lets go, or measuring what it
-    // keeps.
-    void segment(CacheRow& row, const std::function<void()>& work) {
+    // keeps. The work's count is what the file system's tally grew by meanwhile; a folder swept
+    // away before is counted in its own row once it is done, never while other work is counted.
+    void segment(CacheRow& row, Folder* away, const std::function<void()>& work) {
+        fs_.settleSweeps(false);
         const Action action = fs_.action();
         if (!row.deleted) fs_.setAction(Action::Measure);
-        const Tally before = fs_.tally();
-        work();
-        const Tally done = fs_.tally() - before;
+        const auto count = [this, at = static_cast<std::size_t>(&row - rows_.data()),
+                            deleted = row.deleted](const Tally& done) {
+            rows_[at].tally += done;
+            if (!deleted) measured_ += done;
+        };
+        if (away == nullptr || !fs_.sweepAway(*away, count)) {
+            const Tally before = fs_.tally();
+            work();
+            count(fs_.tally() - before);
+        }
         fs_.setAction(action);
-        row.tally += done;
-        if (!row.deleted) measured_ += done;
     }
 
     CleaningSteps& steps_;

@@ -156,6 +156,22 @@ class FileSystem {
         return false;
     }
 
+    // The sweep of a folder this file system handed out and then the folder itself, as
+    // sweepFolder and then DeleteFolder of its path (literal, without force, what stayed inside
+    // not counted again) do them, on another thread while the caller goes on with the next: the
+    // way the cache's many folders, each a row of its own, go in about half the time. `done` is
+    // called with what it counted, on the caller's thread, from settleSweeps(), which must come
+    // while the folders it was handed out from are still in use; until then that is not in
+    // tally(). False when this file system does not do so now: the caller does both.
+    virtual bool sweepAway(Folder& folder, std::function<void(const Tally&)> done) {
+        (void)folder;
+        (void)done;
+        return false;
+    }
+    // Waits for the sweep handed away, if any, and calls its `done`, its count then in tally();
+    // with `wait` false only when it is done already.
+    virtual void settleSweeps(bool wait = true) { (void)wait; }
+
     // Whether a cleaning step may empty the folder named by a text from the user or the system:
     // refused when the text is empty or relative, names nothing or not a folder, or names the
     // root of a drive or file system, the user's home folder or a folder holding it (or no home

@@ -10,6 +10,10 @@
 #include "support/system.h"
 #include "support/tree.h"
 
+#ifndef _WIN32
+#include "platform/linux/file_system_linux.h"
+#endif
+
 namespace smetko {
 namespace {
 
@@ -104,6 +108,75 @@ TEST_F(CacheSweepTest, EmptyCacheFolderSweepsNothing) {
     EXPECT_TRUE(fileSystem->log.empty());
     EXPECT_TRUE(test::exists(cache));
 }
+
+#ifndef _WIN32
+// Folders lying directly in the cache may be swept and deleted on the other thread while the
+// walk goes on with the next: each still counts in its own row, a row kept by choice is only
+// measured, and what stays stays. The same run with no processor free for the other thread, a
+// measure first each time, gives the same rows and leaves the same tree.
+TEST_F(CacheSweepTest, FoldersSweptOnTheOtherThreadCountInTheirOwnRows) {
+    struct Outcome {
+        std::vector<CacheRow> measured, deleted;
+        test::TreeSnapshot left;
+    };
+    const auto run = [&](const std::string& name, bool processorFree) {
+        const std::string top = sandbox.path(name);
+        for (int folder = 0; folder < 24; ++folder) {
+            const std::string at = top + "/d" + std::to_string(100 + folder);
+            for (int file = 0; file < 20; ++file)
+                test::writeFile(at + "/f" + std::to_string(file), std::string(file * 300, 'x'));
+            test::writeFile(at + "/sub/inner", std::string(folder * 1000, 'y'));
+        }
+        test::writeFile(top + "/d103/ro/kept");
+        test::makeReadOnly(top + "/d103/ro");
+        test::writeFile(top + "/d107/held", "busy");
+        test::writeFile(top + "/pip/wheels/w", std::string(5000, 'w'));  // kept by its kind
+        test::writeFile(top + "/thumbnails/large/t", std::string(3000, 't'));
+        test::writeFile(top + "/loose", "z");
+        std::ifstream held(top + "/d107/held");
+        shell.cachePath = top;
+        sandbox.requireInside(top);
+        CleaningSteps runSteps{*store, shell};
+        runSteps.loadFields(std::make_unique<LinuxFileSystem>(
+            "/proc", [processorFree] { return processorFree; }));
+        Outcome outcome;
+        runSteps.setAction(Action::Measure);
+        runSteps.delInternet();
+        outcome.measured = resultOf(runSteps.report, Step::Internet).caches;
+        runSteps.setAction(Action::Delete);
+        runSteps.delInternet();
+        outcome.deleted = resultOf(runSteps.report, Step::Internet).caches;
+        outcome.left = test::snapshot(top);
+        return outcome;
+    };
+    const Outcome alone = run("alone", false);
+    const Outcome shared = run("shared", true);
+    EXPECT_EQ(shared.deleted, alone.deleted);
+    EXPECT_EQ(shared.measured, alone.measured);
+    EXPECT_EQ(shared.deleted, shared.measured);
+    EXPECT_EQ(shared.left, alone.left);
+    ASSERT_EQ(shared.deleted.size(), 24u + 3u);  // the folders, pip, thumbnails, loose files
+    for (const CacheRow& row : shared.deleted) {
+        SCOPED_TRACE(row.name);
+        if (row.name == "pip") {
+            EXPECT_FALSE(row.deleted);
+            EXPECT_EQ(row.tally.removed, 3u);  // measured: its folder, wheels, w
+        } else if (row.name == ":d103") {
+            EXPECT_EQ(row.tally.removed, 23u);  // all but ro, which stays emptied, and itself
+            EXPECT_EQ(row.tally.readOnly, 1u);
+        } else if (row.name == ":d107") {
+            EXPECT_EQ(row.tally.removed, 22u);  // all but held and itself
+            EXPECT_EQ(row.tally.inUse, 1u);
+        } else if (row.name.starts_with(":d")) {
+            EXPECT_EQ(row.tally.removed, 23u);
+        }
+    }
+    if (test::isReadOnly(sandbox.path("shared/d103/ro"))) {
+        EXPECT_EQ(test::listing(sandbox.path("shared")), "d103 d107 pip");
+    }
+    EXPECT_EQ(test::listing(sandbox.path("shared/d107")), "held");
+}
+#endif
 
 }  // namespace
 }  // namespace smetko

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -297,6 +298,14 @@ class LinuxFolder final : public Folder {
     // What became of an item this folder handed out.
     void outcome(bool gone) { contentGone_ = contentGone_ && gone; }
 
+    // The folder this one lies in when that is the folder a walk starts from, whose listing
+    // stays open while this one is in use; otherwise nullptr.
+    const LinuxFolder* top() const {
+        return parent_ != nullptr && parent_->parent_ == nullptr && parent_->listing_ ? parent_
+                                                                                      : nullptr;
+    }
+    std::string name() const { return path_.substr(path_.find_last_of('/') + 1); }
+
     void SubFolders(const std::function<void(Folder&)>& each) override {
         if (!listing_) {
             contentGone_ = false;
@@ -463,10 +472,12 @@ walk::Rules LinuxFileSystem::rules(bool force) {
 }
 
 LinuxFileSystem::~LinuxFileSystem() {
+    dropSweep();
     forgetParent();
 }
 
 void LinuxFileSystem::startStep() {
+    dropSweep();
     forgetParent();
     links_.clear();
     inUse_.scan(procRoot_);
@@ -536,6 +547,76 @@ bool LinuxFileSystem::sweepFolder(Folder& folder) {
     rules.keepReadOnlyFolders = true;
     listed->sweptThrough(walk::emptyContent(listed->opened(), rules));
     return true;
+}
+
+// A folder's sweep and then the folder itself, on the helper, by rules and a tally of its own.
+struct LinuxFileSystem::SweptAway {
+    SweptAway(const walk::Rules& content, const walk::Rules& itself)
+        : content(content), itself(itself) {}
+    void run() {
+        const bool emptied = walk::emptyContent(folder, content);
+        walk::removeGoneThrough(parent, name.c_str(), emptied, itself);
+        finished.store(true, std::memory_order_release);
+    }
+
+    walk::Rules content;  // for what is in it, by the sweep's rules
+    walk::Rules itself;   // for the folder, as DeleteFolder would delete it
+    UniqueFd fd;          // the job's own handle of the folder
+    walk::OpenFolder folder;
+    walk::OpenFolder parent;  // the handle of the folder the walk started from
+    std::string name;
+    Tally tally;
+    std::function<void(const Tally&)> done;
+    std::atomic<bool> finished{false};  // the job touches nothing of its own after raising it
+};
+
+bool LinuxFileSystem::sweepAway(Folder& folder, std::function<void(const Tally&)> done) {
+    auto* listed = dynamic_cast<LinuxFolder*>(&folder);
+    const LinuxFolder* top = listed != nullptr ? listed->top() : nullptr;
+    if (top == nullptr || listed->opened().fd < 0) return false;
+    // One at a time: while the last is still going, the caller sweeps this one itself.
+    settleSweeps(false);
+    if (away_ || !helper_.free()) return false;
+    forgetParent();
+    walk::Rules content = rules(true);
+    content.keepReadOnlyFolders = true;
+    const bool left = leftInside_;
+    leftInside_ = false;
+    const walk::Rules itself = rules(false);
+    leftInside_ = left;
+    auto job = std::make_unique<SweptAway>(content, itself);
+    job->fd = UniqueFd(fcntl(listed->opened().fd, F_DUPFD_CLOEXEC, 0));
+    if (!job->fd) return false;
+    job->folder = listed->opened();
+    job->folder.fd = job->fd.get();
+    job->parent = top->opened();
+    job->name = listed->name();
+    for (walk::Rules* jobRules : {&job->content, &job->itself}) {
+        jobRules->count.tally = &job->tally;
+        jobRules->helper = nullptr;
+        jobRules->ahead = &helperAhead_;
+        jobRules->helperAhead = nullptr;
+        jobRules->filesHelper = &helper_.owner();
+    }
+    job->done = std::move(done);
+    SweptAway* const running = job.get();
+    if (!helper_.hand([running] { running->run(); })) return false;
+    away_ = std::move(job);
+    return true;
+}
+
+void LinuxFileSystem::settleSweeps(bool wait) {
+    if (!away_ || (!wait && !away_->finished.load(std::memory_order_acquire))) return;
+    helper_.wait();
+    const std::unique_ptr<SweptAway> settled = std::move(away_);
+    tally_ += settled->tally;
+    if (settled->done) settled->done(settled->tally);
+}
+
+void LinuxFileSystem::dropSweep() {
+    if (!away_) return;
+    helper_.wait();
+    away_.reset();
 }
 
 bool LinuxFileSystem::DeleteFolder(const std::string& path, bool force, Naming naming) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,10 @@ class LinuxFileSystem final : public FileSystem {
     bool sweepContent(const std::string& folderPath) override;
     // Through the handle the folder was listed by.
     bool sweepFolder(Folder& folder) override;
+    // On the walks' second thread, while it is free, for a folder lying directly in the one
+    // GetFolder handed out, whose handle stays open meanwhile.
+    bool sweepAway(Folder& folder, std::function<void(const Tally&)> done) override;
+    void settleSweeps(bool wait = true) override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
     // relative to it need to know; nullopt when the handle is no folder.
@@ -98,6 +103,8 @@ class LinuxFileSystem final : public FileSystem {
     bool isTemporary(std::string_view folderPath, const walk::Facts& facts) const;
     bool onKernelFileSystem(int folderFd) const;
     void forgetParent();
+    // Waits for a sweep handed away and forgets it, uncounted.
+    void dropSweep();
 
     std::string procRoot_;
     std::string userDatabase_;  // "" for the system's own
@@ -129,6 +136,8 @@ class LinuxFileSystem final : public FileSystem {
     HelperThread helper_;
     StatAhead ahead_{helper_};
     StatAhead helperAhead_{helper_.owner()};
+    struct SweptAway;
+    std::unique_ptr<SweptAway> away_;  // running on helper_, or done and not yet settled
 };
 
 // Whether another user than root could swap the entry of a folder for something else: the
