@@ -295,22 +295,61 @@ class CacheWalk {
             }
             at.pop_back();
         });
-        folder.Files([&](const std::string& path) {
-            if (steps_.stopped()) return;
-            // A link where a cache lies (a cache moved to a larger disk and linked back) is
-            // that cache's: kept with it, or deleted as itself, never followed.
-            at.push_back(nameOf(path));
-            std::string star;
+        // A link where a cache lies (a cache moved to a larger disk and linked back) is that
+        // cache's: kept with it, or deleted as itself, never followed.
+        const auto cacheOf = [&](std::string name, std::string& star) {
+            at.push_back(std::move(name));
             bool below = false;
             const Pattern* pattern = match(at, star, below);
             at.pop_back();
-            if (pattern != nullptr) {
+            return pattern;
+        };
+        // The other files all at once, where the file system can; what stays of them is handed
+        // out again below, and left.
+        const std::string looseRow = otherRow.empty() ? std::string(kLooseFilesName) : otherRow;
+        const bool swept =
+            others && !steps_.stopped() && looseFiles(folder, looseRow, [&](const char* name) {
+                std::string star;
+                return cacheOf(name, star) == nullptr;
+            });
+        folder.Files([&](const std::string& path) {
+            if (steps_.stopped()) return;
+            std::string star;
+            if (const Pattern* pattern = cacheOf(nameOf(path), star)) {
                 known(*pattern->cache, star, nullptr, [&] { steps_.delTempFile(path); });
-            } else if (others) {
-                other(otherRow.empty() ? std::string(kLooseFilesName) : otherRow, nullptr,
-                      [&] { steps_.delTempFile(path); });
+            } else if (others && !swept) {
+                other(looseRow, nullptr, [&] { steps_.delTempFile(path); });
             }
         });
+    }
+
+    // The files of a folder that `take` takes, in one go where the file system can, all counted
+    // in one row, made only once one was there. False when the file system cannot.
+    bool looseFiles(Folder& folder, const std::string& name,
+                    const std::function<bool(const char*)>& take) {
+        fs_.settleSweeps(false);
+        const bool deleted = steps_.cacheChoices_.deletes(name, CacheKind::Other);
+        const Action action = fs_.action();
+        if (!deleted) fs_.setAction(Action::Measure);
+        bool any = false;
+        const Tally before = fs_.tally();
+        const bool swept = fs_.sweepFiles(folder, [&](const char* file) {
+            const bool taken = take(file);
+            any = any || taken;
+            return taken;
+        });
+        const Tally done = fs_.tally() - before;
+        fs_.setAction(action);
+        if (any) {
+            CacheRow& row = this->row(name, otherLabel(name), CacheKind::Other);
+            row.tally += done;
+            if (!row.deleted) measured_ += done;
+        }
+        return swept;
+    }
+
+    static std::string_view otherLabel(const std::string& name) {
+        return name == kLooseFilesName ? kLooseFilesLabel : std::string_view(name).substr(1);
     }
 
     // A folder's content by the sweep's rules: through its handle where the file system has such
@@ -322,10 +361,7 @@ class CacheWalk {
     // `away`: a folder the work sweeps and then deletes, which the file system may do on its
     // own meanwhile.
     void other(const std::string& name, Folder* away, const std::function<void()>& work) {
-        const bool loose = name == kLooseFilesName;
-        segment(row(name, loose ? kLooseFilesLabel : std::string_view(name).substr(1),
-                    CacheKind::Other),
-                away, work);
+        segment(row(name, otherLabel(name), CacheKind::Other), away, work);
     }
 
     // An item of a known cache: it stays while the browser runs, else the work deletes it or

@@ -156,6 +156,16 @@ class FileSystem {
         return false;
     }
 
+    // The files (all but folders) lying directly in a folder this file system handed out whose
+    // names `take` takes, each deleted, read-only ones too (or, measuring, counted), as DeleteFile
+    // of its path (literal, with force) deletes it, in one go through the folder's listing. False
+    // when this file system does not do so: the caller goes through them one by one (Files).
+    virtual bool sweepFiles(Folder& folder, const std::function<bool(const char* name)>& take) {
+        (void)folder;
+        (void)take;
+        return false;
+    }
+
     // The sweep of a folder this file system handed out and then the folder itself, as
     // sweepFolder and then DeleteFolder of its path (literal, without force, what stayed inside
     // not counted again) do them, on another thread while the caller goes on with the next: the

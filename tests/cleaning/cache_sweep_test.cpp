@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "cleaning/cleaning_steps.h"
+#include "cleaning/known_caches.h"
 #include "platform/platform.h"
 #include "support/logging_file_system.h"
 #include "support/sandbox.h"
@@ -110,16 +112,20 @@ TEST_F(CacheSweepTest, EmptyCacheFolderSweepsNothing) {
 }
 
 #ifndef _WIN32
-// Folders lying directly in the cache may be swept and deleted on the other thread while the
-// walk goes on with the next: each still counts in its own row, a row kept by choice is only
-// measured, and what stays stays. The same run with no processor free for the other thread, a
-// measure first each time, gives the same rows and leaves the same tree.
+// The cache's folders swept away on the other thread while the walk goes on, and its loose files
+// all in one go, shared by both threads: each folder still counts in its own row, a row kept by
+// choice is only measured, and what stays stays. The same run item by item, through a file
+// system that has no walks of its own, a measure first each time, gives the same rows and leaves
+// the same tree.
 TEST_F(CacheSweepTest, FoldersSweptOnTheOtherThreadCountInTheirOwnRows) {
     struct Outcome {
         std::vector<CacheRow> measured, deleted;
         test::TreeSnapshot left;
     };
-    const auto run = [&](const std::string& name, bool processorFree) {
+    const std::string outside = sandbox.path("outside");
+    test::writeFile(outside + "/keep", "keep");
+    const auto untouched = test::snapshot(outside);
+    const auto run = [&](const std::string& name, bool itemByItem) {
         const std::string top = sandbox.path(name);
         for (int folder = 0; folder < 24; ++folder) {
             const std::string at = top + "/d" + std::to_string(100 + folder);
@@ -132,13 +138,26 @@ TEST_F(CacheSweepTest, FoldersSweptOnTheOtherThreadCountInTheirOwnRows) {
         test::writeFile(top + "/d107/held", "busy");
         test::writeFile(top + "/pip/wheels/w", std::string(5000, 'w'));  // kept by its kind
         test::writeFile(top + "/thumbnails/large/t", std::string(3000, 't'));
-        test::writeFile(top + "/loose", "z");
+        // Loose files, more than one gathering's share, with a read-only one, one in use and a
+        // link; and a link where a known cache would lie, which is that cache's.
+        for (int file = 0; file < 400; ++file)
+            test::writeFile(top + "/loose" + std::to_string(file), std::string(file * 10, 'z'));
+        test::makeReadOnly(top + "/loose7");
+        test::writeFile(top + "/loose-held", "busy");
+        std::filesystem::create_symlink(outside, top + "/outside-link");
+        std::filesystem::create_symlink(outside, top + "/fontconfig");
         std::ifstream held(top + "/d107/held");
+        std::ifstream looseHeld(top + "/loose-held");
         shell.cachePath = top;
         sandbox.requireInside(top);
         CleaningSteps runSteps{*store, shell};
-        runSteps.loadFields(std::make_unique<LinuxFileSystem>(
-            "/proc", [processorFree] { return processorFree; }));
+        auto real =
+            std::make_unique<LinuxFileSystem>("/proc", [itemByItem] { return !itemByItem; });
+        if (itemByItem) {
+            runSteps.loadFields(std::make_unique<test::LoggingFileSystem>(std::move(real)));
+        } else {
+            runSteps.loadFields(std::move(real));
+        }
         Outcome outcome;
         runSteps.setAction(Action::Measure);
         runSteps.delInternet();
@@ -149,31 +168,36 @@ TEST_F(CacheSweepTest, FoldersSweptOnTheOtherThreadCountInTheirOwnRows) {
         outcome.left = test::snapshot(top);
         return outcome;
     };
-    const Outcome alone = run("alone", false);
-    const Outcome shared = run("shared", true);
+    const Outcome alone = run("alone", true);
+    const Outcome shared = run("shared", false);
     EXPECT_EQ(shared.deleted, alone.deleted);
     EXPECT_EQ(shared.measured, alone.measured);
     EXPECT_EQ(shared.deleted, shared.measured);
     EXPECT_EQ(shared.left, alone.left);
-    ASSERT_EQ(shared.deleted.size(), 24u + 3u);  // the folders, pip, thumbnails, loose files
+    EXPECT_EQ(test::snapshot(outside), untouched);
+    ASSERT_EQ(shared.deleted.size(), 24u + 4u);  // the folders, fontconfig, pip, thumbnails, loose
     for (const CacheRow& row : shared.deleted) {
         SCOPED_TRACE(row.name);
         if (row.name == "pip") {
             EXPECT_FALSE(row.deleted);
             EXPECT_EQ(row.tally.removed, 3u);  // measured: its folder, wheels, w
+        } else if (row.name == "fontconfig") {
+            EXPECT_EQ(row.tally.removed, 1u);  // the link
+        } else if (row.name == kLooseFilesName) {
+            EXPECT_EQ(row.tally.removed, 401u);  // all but the one in use, the link too
+            EXPECT_EQ(row.tally.inUse, 1u);
         } else if (row.name == ":d103") {
             EXPECT_EQ(row.tally.removed, 23u);  // all but ro, which stays emptied, and itself
             EXPECT_EQ(row.tally.readOnly, 1u);
         } else if (row.name == ":d107") {
             EXPECT_EQ(row.tally.removed, 22u);  // all but held and itself
             EXPECT_EQ(row.tally.inUse, 1u);
-        } else if (row.name.starts_with(":d")) {
-            EXPECT_EQ(row.tally.removed, 23u);
+        } else {
+            EXPECT_EQ(row.tally.removed, row.name.starts_with(":d") ? 23u : 3u);
         }
     }
-    if (test::isReadOnly(sandbox.path("shared/d103/ro"))) {
-        EXPECT_EQ(test::listing(sandbox.path("shared")), "d103 d107 pip");
-    }
+    const std::string ro = test::isReadOnly(sandbox.path("shared/d103/ro")) ? "d103 " : "";
+    EXPECT_EQ(test::listing(sandbox.path("shared")), ro + "d107 loose-held pip");
     EXPECT_EQ(test::listing(sandbox.path("shared/d107")), "held");
 }
 #endif

@@ -29,10 +29,12 @@ class LoggingFileSystem final : public FileSystem {
     }
     bool DeleteFolder(const std::string& path, bool force, Naming naming) override {
         log.push_back("DeleteFolder " + path + (force ? " force" : " -"));
+        real_->setAction(action_);  // a step may measure a part of what it goes through
         return real_->DeleteFolder(path, force, naming);
     }
     bool DeleteFile(const std::string& path, bool force, Naming naming) override {
         log.push_back("DeleteFile " + path + (force ? " force" : " -"));
+        real_->setAction(action_);
         return real_->DeleteFile(path, force, naming);
     }
     bool deniedIsKept() const override { return deniedKept.value_or(real_->deniedIsKept()); }

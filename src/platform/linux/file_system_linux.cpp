@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -259,6 +259,85 @@ bool isSwappable(const struct stat& folder, const struct stat& entry, uid_t uid)
     return !(trusted(folder.st_uid) && (folder.st_mode & S_ISVTX) != 0 && trusted(entry.st_uid));
 }
 
+namespace {
+
+// What became of the files removeFiles went through.
+struct FilesRemoved {
+    bool any = false;     // one was there
+    bool allGone = true;  // every one went (would go)
+};
+
+// The files of an open folder's listing that `take` names (folders it is not asked of), each as
+// removeNamed removes it. With `ahead`, their facts are read ahead on the helper, and the last
+// part of a large gathering is deleted there, by the same rules with a tally of its own.
+FilesRemoved removeFiles(DIR* listing, const walk::OpenFolder& folder, const walk::Rules& rules,
+                         StatAhead* ahead, const std::function<bool(const char* name)>& take) {
+    struct Part {
+        walk::OpenFolder folder;
+        walk::Rules rules;
+        FilesRemoved done;
+        void remove(const char* name, const struct stat* item, int error) {
+            if (item != nullptr && S_ISDIR(item->st_mode)) return;  // a folder now: not taken
+            if (item == nullptr && error == ENOENT) return;
+            done.any = true;
+            if (item == nullptr) {
+                ++(rules.count.tally->*walk::refusalReason(error));
+                done.allGone = false;
+                return;
+            }
+            done.allGone = walk::removeNamed(folder, name, item, rules) && done.allGone;
+        }
+    };
+    Part mine{folder, rules};
+    Tally sharedTally;
+    Part shared{folder, rules};
+    shared.rules.count.tally = &sharedTally;
+    shared.rules.helper = nullptr;
+    shared.rules.ahead = nullptr;
+    shared.rules.helperAhead = nullptr;
+    const StatAhead::Each removeFile = [&mine](const char* name, const struct stat* item,
+                                               int error) { mine.remove(name, item, error); };
+    const StatAhead::Share shareFile = [&shared](int fd, const char* name, const struct stat* item,
+                                                 int error) {
+        if (shared.rules.stopped()) {
+            shared.done.allGone = false;
+            return;
+        }
+        shared.folder.fd = fd;
+        shared.remove(name, item, error);
+    };
+    // What the helper's part counted, in the caller's tally once each gathering is done.
+    const auto join = [&] {
+        if (sharedTally == Tally{}) return;
+        *rules.count.tally += sharedTally;
+        sharedTally = Tally{};
+    };
+    bool stopped = false;
+    while (const dirent* entry = readdir(listing)) {
+        if (rules.stopped()) {
+            // Names of this folder must not be looked up in the next one gathered.
+            if (ahead != nullptr) ahead->discard();
+            stopped = true;
+            break;
+        }
+        if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR || !take(entry->d_name))
+            continue;
+        if (ahead != nullptr && entry->d_type != DT_UNKNOWN) {
+            ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile, &shareFile);
+            join();
+            continue;
+        }
+        struct stat data {};
+        const bool known = fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0;
+        removeFile(entry->d_name, known ? &data : nullptr, known ? 0 : errno);
+    }
+    if (ahead != nullptr && !stopped) ahead->run(folder.fd, removeFile, &shareFile);
+    join();
+    return {mine.done.any || shared.done.any, !stopped && mine.done.allGone && shared.done.allGone};
+}
+
+}  // namespace
+
 // A folder as the sweep goes through it. The sweep goes down one folder at a time, each open
 // while it is gone through; past kOpenFolders, the folders furthest up close their listings and
 // open them again through ".." (checked to be the same folder) once the sweep is back.
@@ -297,6 +376,18 @@ class LinuxFolder final : public Folder {
 
     // What became of an item this folder handed out.
     void outcome(bool gone) { contentGone_ = contentGone_ && gone; }
+
+    // The files `take` names, deleted (measured) by the rules through this folder's listing.
+    void sweepFiles(const walk::Rules& rules, const std::function<bool(const char*)>& take) {
+        if (!listing_) {
+            contentGone_ = false;
+            return;
+        }
+        rewinddir(listing_.get());
+        const FilesRemoved files =
+            removeFiles(listing_.get(), self_, rules, ahead_.free() ? &ahead_ : nullptr, take);
+        contentGone_ = contentGone_ && files.allGone;
+    }
 
     // The folder this one lies in when that is the folder a walk starts from, whose listing
     // stays open while this one is in use; otherwise nullptr.
@@ -549,6 +640,13 @@ bool LinuxFileSystem::sweepFolder(Folder& folder) {
     return true;
 }
 
+bool LinuxFileSystem::sweepFiles(Folder& folder, const std::function<bool(const char*)>& take) {
+    auto* listed = dynamic_cast<LinuxFolder*>(&folder);
+    if (listed == nullptr) return false;
+    listed->sweepFiles(rules(true), take);
+    return true;
+}
+
 // A folder's sweep and then the folder itself, on the helper, by rules and a tally of its own.
 struct LinuxFileSystem::SweptAway {
     SweptAway(const walk::Rules& content, const walk::Rules& itself)
@@ -645,83 +743,29 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
     if (!listing) return false;
     own.release();
-    // Files: their facts read ahead, as when a folder is emptied, and the last part of a large
-    // gathering deleted on the helper, by the same rules with a tally of its own.
-    struct Part {
-        walk::OpenFolder folder;
-        walk::Rules rules;
-        bool any = false;
-        bool allGone = true;
-        void remove(const char* name, const struct stat* item, int error) {
-            if (item != nullptr && S_ISDIR(item->st_mode)) return;  // a folder now: no match
-            if (item == nullptr && error == ENOENT) return;
-            any = true;
-            if (item == nullptr) {
-                ++(rules.count.tally->*walk::refusalReason(error));
-                allGone = false;
-                return;
-            }
-            allGone = walk::removeNamed(folder, name, item, rules) && allGone;
-        }
-    };
-    Part mine{folder, rules};
-    Tally sharedTally;
-    Part shared{folder, rules};
-    shared.rules.count.tally = &sharedTally;
-    shared.rules.helper = nullptr;
-    shared.rules.ahead = nullptr;
-    shared.rules.helperAhead = nullptr;
-    const StatAhead::Each removeFile = [&mine](const char* name, const struct stat* item,
-                                              int error) { mine.remove(name, item, error); };
-    const StatAhead::Share shareFile = [&shared](int fd, const char* name,
-                                                 const struct stat* item, int error) {
-        if (shared.rules.stopped()) return;
-        shared.folder.fd = fd;
-        shared.remove(name, item, error);
-    };
-    // What the helper's part counted, in the step's tally once each gathering is done.
-    const auto join = [&] {
-        if (sharedTally == Tally{}) return;
-        *rules.count.tally += sharedTally;
-        sharedTally = Tally{};
-    };
-    StatAhead* const ahead =
-        !folders && rules.ahead != nullptr && ahead_.free() ? &ahead_ : nullptr;
-    const StatAhead::Share* const share = &shareFile;
+    if (!folders) {
+        const FilesRemoved files =
+            removeFiles(listing.get(), folder, rules, ahead_.free() ? &ahead_ : nullptr,
+                        [name](const char* entry) { return matchesWildcards(name, entry, false); });
+        return files.any && files.allGone;
+    }
     // Folders: each emptied on the helper while it is free, as the next one is on this thread.
     walk::Removals removals(folder, rules);
+    bool any = false;
     while (const dirent* entry = readdir(listing.get())) {
-        if (rules.stopped()) {
-            // Names of this folder must not be looked up in the next one gathered.
-            if (ahead != nullptr) ahead->discard();
-            return false;
-        }
+        if (rules.stopped()) return false;
         if (isDotOrDotDot(entry->d_name) || !matchesWildcards(name, entry->d_name, false)) continue;
         unsigned char type = entry->d_type;
-        if (ahead != nullptr && type != DT_UNKNOWN) {
-            if (type != DT_DIR) {
-                ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile, share);
-                join();
-            }
-            continue;
-        }
         if (type == DT_UNKNOWN) {
             struct stat data {};
-            const bool known = fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) == 0;
-            if (!folders) {
-                removeFile(entry->d_name, known ? &data : nullptr, errno);
-                continue;
-            }
-            if (!known) continue;
+            if (fstatat(folder.fd, entry->d_name, &data, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = typeOf(data.st_mode);
         }
-        if ((type == DT_DIR) != folders) continue;
-        mine.any = true;
+        if (type != DT_DIR) continue;
+        any = true;
         removals.remove(entry->d_name);
     }
-    if (ahead != nullptr) ahead->run(folder.fd, removeFile, share);
-    join();
-    return removals.finish() && (mine.any || shared.any) && mine.allGone && shared.allGone;
+    return removals.finish() && any;
 }
 
 bool LinuxFileSystem::deleteOne(std::string_view folderPath, const char* name,

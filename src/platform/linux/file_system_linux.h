@@ -74,6 +74,8 @@ class LinuxFileSystem final : public FileSystem {
     bool sweepContent(const std::string& folderPath) override;
     // Through the handle the folder was listed by.
     bool sweepFolder(Folder& folder) override;
+    // Through the folder's listing, as DeleteFile with wildcards goes through its folder.
+    bool sweepFiles(Folder& folder, const std::function<bool(const char*)>& take) override;
     // On the walks' second thread, while it is free, for a folder lying directly in the one
     // GetFolder handed out, whose handle stays open meanwhile.
     bool sweepAway(Folder& folder, std::function<void(const Tally&)> done) override;

@@ -516,8 +516,8 @@ void Walker::entry(Level& level, const dirent& item) {
                 Level::Shared& shared = *level.shared;
                 OpenFolder folder = level.folder.self;
                 folder.fd = fd;
-                removeGathered(folder, shared.rules, shared.allGone, shared.stayed, gathered,
-                               facts, error);
+                removeGathered(folder, shared.rules, shared.allGone, shared.stayed, gathered, facts,
+                               error);
             };
         }
         rules.ahead->gather(level.folder.self.fd, name, item.d_ino, level.gathered,
@@ -537,8 +537,8 @@ void Walker::entry(Level& level, const dirent& item) {
 }
 
 void Walker::removeGathered(const OpenFolder& folder, const Rules& rules, bool& allGone,
-                            std::vector<ino_t>& stayed, const char* name,
-                            const struct stat* facts, int error) {
+                            std::vector<ino_t>& stayed, const char* name, const struct stat* facts,
+                            int error) {
     if (rules.stopped()) {
         allGone = false;
         return;

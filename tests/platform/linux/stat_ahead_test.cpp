@@ -101,16 +101,15 @@ TEST(StatAheadTest, TheHelpersShareOfALargeGatheringComesOnceThroughItsOwnHandle
             EXPECT_EQ(item->st_size, static_cast<off_t>(n));
         };
         const auto caller = std::this_thread::get_id();
-        const StatAhead::Share share = [&](int fd, const char* name, const struct stat* item,
-                                           int) {
+        const StatAhead::Share share = [&](int fd, const char* name, const struct stat* item, int) {
             EXPECT_NE(std::this_thread::get_id(), caller);
             EXPECT_NE(fd, folder.get());
             shared.push_back(std::stoul(name + 1));
             check(name, item);
         };
         ahead.run(
-            folder.get(), [&](const char* name, const struct stat* item, int) { check(name, item); },
-            &share);
+            folder.get(),
+            [&](const char* name, const struct stat* item, int) { check(name, item); }, &share);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(gathering));
         if (gathering < StatAhead::kShareFrom || !processorFree) {
             EXPECT_TRUE(shared.empty());
