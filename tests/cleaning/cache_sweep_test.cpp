@@ -138,10 +138,10 @@ TEST_F(CacheSweepTest, FoldersSweptOnTheOtherThreadCountInTheirOwnRows) {
         test::writeFile(top + "/d107/held", "busy");
         test::writeFile(top + "/pip/wheels/w", std::string(5000, 'w'));  // kept by its kind
         test::writeFile(top + "/thumbnails/large/t", std::string(3000, 't'));
-        // Loose files, more than one gathering's share, with a read-only one, one in use and a
-        // link; and a link where a known cache would lie, which is that cache's.
-        for (int file = 0; file < 400; ++file)
-            test::writeFile(top + "/loose" + std::to_string(file), std::string(file * 10, 'z'));
+        // Loose files, enough to be shared, with a read-only one, one in use and a link; and a
+        // link where a known cache would lie, which is that cache's.
+        for (int file = 0; file < 8600; ++file)
+            test::writeFile(top + "/loose" + std::to_string(file), std::string(file % 50, 'z'));
         test::makeReadOnly(top + "/loose7");
         test::writeFile(top + "/loose-held", "busy");
         std::filesystem::create_symlink(outside, top + "/outside-link");
@@ -184,7 +184,7 @@ TEST_F(CacheSweepTest, FoldersSweptOnTheOtherThreadCountInTheirOwnRows) {
         } else if (row.name == "fontconfig") {
             EXPECT_EQ(row.tally.removed, 1u);  // the link
         } else if (row.name == kLooseFilesName) {
-            EXPECT_EQ(row.tally.removed, 401u);  // all but the one in use, the link too
+            EXPECT_EQ(row.tally.removed, 8601u);  // all but the one in use, the link too
             EXPECT_EQ(row.tally.inUse, 1u);
         } else if (row.name == ":d103") {
             EXPECT_EQ(row.tally.removed, 23u);  // all but ro, which stays emptied, and itself

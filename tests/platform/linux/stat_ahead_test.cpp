@@ -79,7 +79,7 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInodeWhenMany) {
 TEST(StatAheadTest, TheHelpersShareOfALargeGatheringComesOnceThroughItsOwnHandle) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
     test::Sandbox sandbox;
-    const std::size_t files = 3000;
+    const std::size_t files = StatAhead::kShareFrom + 800;
     for (std::size_t n = 0; n < files; ++n)
         test::writeFile(sandbox.path("t/f" + std::to_string(n)), std::string(n, 'x'));
     const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
