@@ -173,7 +173,7 @@ class FileSystem {
     // called with what it counted, on the caller's thread, from settleSweeps(), which must come
     // while the folders it was handed out from are still in use; until then that is not in
     // tally(). False when this file system does not do so now: the caller does both.
-    virtual bool sweepAway(Folder& folder, std::function<void(const Tally&)> done) {
+    virtual bool sweepAway(Folder& folder, const std::function<void(const Tally&)>& done) {
         (void)folder;
         (void)done;
         return false;

@@ -668,7 +668,7 @@ struct LinuxFileSystem::SweptAway {
     std::atomic<bool> finished{false};  // the job touches nothing of its own after raising it
 };
 
-bool LinuxFileSystem::sweepAway(Folder& folder, std::function<void(const Tally&)> done) {
+bool LinuxFileSystem::sweepAway(Folder& folder, const std::function<void(const Tally&)>& done) {
     auto* listed = dynamic_cast<LinuxFolder*>(&folder);
     const LinuxFolder* top = listed != nullptr ? listed->top() : nullptr;
     if (top == nullptr || listed->opened().fd < 0) return false;
@@ -696,7 +696,7 @@ bool LinuxFileSystem::sweepAway(Folder& folder, std::function<void(const Tally&)
         jobRules->helperAhead = nullptr;
         jobRules->filesHelper = &helper_.owner();
     }
-    job->done = std::move(done);
+    job->done = done;
     SweptAway* const running = job.get();
     if (!helper_.hand([running] { running->run(); })) return false;
     away_ = std::move(job);

@@ -78,7 +78,7 @@ class LinuxFileSystem final : public FileSystem {
     bool sweepFiles(Folder& folder, const std::function<bool(const char*)>& take) override;
     // On the walks' second thread, while it is free, for a folder lying directly in the one
     // GetFolder handed out, whose handle stays open meanwhile.
-    bool sweepAway(Folder& folder, std::function<void(const Tally&)> done) override;
+    bool sweepAway(Folder& folder, const std::function<void(const Tally&)>& done) override;
     void settleSweeps(bool wait = true) override;
 
     // A folder handle the caller opened and checked itself (a trash), with what deletions
