@@ -165,10 +165,6 @@ class CacheWalk {
         }
     }
 
-    CacheWalk(const CacheWalk&) = delete;
-    CacheWalk& operator=(const CacheWalk&) = delete;
-    ~CacheWalk() { fs_.settleSweeps(); }
-
     // Goes through the folder's content: the known caches in it wherever they lie, and with
     // `others` every other item too.
     bool walk(const std::string& path, bool others) {
@@ -327,24 +323,16 @@ class CacheWalk {
     // in one row, made only once one was there. False when the file system cannot.
     bool looseFiles(Folder& folder, const std::string& name,
                     const std::function<bool(const char*)>& take) {
-        fs_.settleSweeps(false);
-        const bool deleted = steps_.cacheChoices_.deletes(name, CacheKind::Other);
-        const Action action = fs_.action();
-        if (!deleted) fs_.setAction(Action::Measure);
         bool any = false;
-        const Tally before = fs_.tally();
-        const bool swept = fs_.sweepFiles(folder, [&](const char* file) {
-            const bool taken = take(file);
-            any = any || taken;
-            return taken;
+        bool swept = false;
+        const Tally done = countedAs(steps_.cacheChoices_.deletes(name, CacheKind::Other), [&] {
+            swept = fs_.sweepFiles(folder, [&](const char* file) {
+                const bool taken = take(file);
+                any = any || taken;
+                return taken;
+            });
         });
-        const Tally done = fs_.tally() - before;
-        fs_.setAction(action);
-        if (any) {
-            CacheRow& row = this->row(name, otherLabel(name), CacheKind::Other);
-            row.tally += done;
-            if (!row.deleted) measured_ += done;
-        }
+        if (any) add(row(name, otherLabel(name), CacheKind::Other), done);
         return swept;
     }
 
@@ -403,20 +391,28 @@ class CacheWalk {
     // keeps. The work's count is what the file system's tally grew by meanwhile; a folder swept
     // away before is counted in its own row once it is done, never while other work is counted.
     void segment(CacheRow& row, Folder* away, const std::function<void()>& work) {
+        const auto count = [this, at = static_cast<std::size_t>(&row - rows_.data())](
+                               const Tally& done) { add(rows_[at], done); };
+        count(countedAs(row.deleted, [&] {
+            if (away == nullptr || !fs_.sweepAway(*away, count)) work();
+        }));
+    }
+
+    // What the work adds to the file system's tally, deleting or, for a row kept by choice,
+    // measuring; a folder swept away before is settled first, if it is done, outside this count.
+    Tally countedAs(bool deleted, const std::function<void()>& work) {
         fs_.settleSweeps(false);
         const Action action = fs_.action();
-        if (!row.deleted) fs_.setAction(Action::Measure);
-        const auto count = [this, at = static_cast<std::size_t>(&row - rows_.data()),
-                            deleted = row.deleted](const Tally& done) {
-            rows_[at].tally += done;
-            if (!deleted) measured_ += done;
-        };
-        if (away == nullptr || !fs_.sweepAway(*away, count)) {
-            const Tally before = fs_.tally();
-            work();
-            count(fs_.tally() - before);
-        }
+        if (!deleted) fs_.setAction(Action::Measure);
+        const Tally before = fs_.tally();
+        work();
         fs_.setAction(action);
+        return fs_.tally() - before;
+    }
+
+    void add(CacheRow& row, const Tally& done) {
+        row.tally += done;
+        if (!row.deleted) measured_ += done;
     }
 
     CleaningSteps& steps_;

@@ -290,11 +290,7 @@ FilesRemoved removeFiles(DIR* listing, const walk::OpenFolder& folder, const wal
     };
     Part mine{folder, rules};
     Tally sharedTally;
-    Part shared{folder, rules};
-    shared.rules.count.tally = &sharedTally;
-    shared.rules.helper = nullptr;
-    shared.rules.ahead = nullptr;
-    shared.rules.helperAhead = nullptr;
+    Part shared{folder, rules.alone(sharedTally)};
     const StatAhead::Each removeFile = [&mine](const char* name, const struct stat* item,
                                                int error) { mine.remove(name, item, error); };
     const StatAhead::Share shareFile = [&shared](int fd, const char* name, const struct stat* item,
@@ -308,7 +304,6 @@ FilesRemoved removeFiles(DIR* listing, const walk::OpenFolder& folder, const wal
     };
     // What the helper's part counted, in the caller's tally once each gathering is done.
     const auto join = [&] {
-        if (sharedTally == Tally{}) return;
         *rules.count.tally += sharedTally;
         sharedTally = Tally{};
     };
@@ -323,8 +318,8 @@ FilesRemoved removeFiles(DIR* listing, const walk::OpenFolder& folder, const wal
         if (isDotOrDotDot(entry->d_name) || entry->d_type == DT_DIR || !take(entry->d_name))
             continue;
         if (ahead != nullptr && entry->d_type != DT_UNKNOWN) {
-            ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile, &shareFile);
-            join();
+            if (ahead->gather(folder.fd, entry->d_name, entry->d_ino, removeFile, &shareFile))
+                join();
             continue;
         }
         struct stat data {};
@@ -678,10 +673,8 @@ bool LinuxFileSystem::sweepAway(Folder& folder, const std::function<void(const T
     forgetParent();
     walk::Rules content = rules(true);
     content.keepReadOnlyFolders = true;
-    const bool left = leftInside_;
-    leftInside_ = false;
-    const walk::Rules itself = rules(false);
-    leftInside_ = left;
+    walk::Rules itself = rules(false);
+    itself.count.leftInside = false;  // as the caller's countLeftInside(false) would have it
     auto job = std::make_unique<SweptAway>(content, itself);
     job->fd = UniqueFd(fcntl(listed->opened().fd, F_DUPFD_CLOEXEC, 0));
     if (!job->fd) return false;

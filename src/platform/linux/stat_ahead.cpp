@@ -29,10 +29,12 @@ void StatAhead::add(const char* name, ino_t inode) {
     text_.append(name).push_back('\0');
 }
 
-void StatAhead::gather(int folderFd, const char* name, ino_t inode, const Each& each,
+bool StatAhead::gather(int folderFd, const char* name, ino_t inode, const Each& each,
                        const Share* share) {
     add(name, inode);
-    if (full()) run(folderFd, each, share);
+    if (!full()) return false;
+    run(folderFd, each, share);
+    return true;
 }
 
 const char* StatAhead::name(std::size_t item) const {

@@ -46,11 +46,11 @@ class StatAhead {
     // wait for each other on its lock: on ext4, against no share, a folder of 100,000 files went
     // in 0.96 of the time for 1.02 of the processor time with a sixteenth, in 0.92 for 1.05
     // with an eighth.
+    static constexpr std::size_t kShareOf = 16;
     // Only the largest gatherings are shared: in smaller folders the walk's other ways of sharing
     // keep both threads busy in folders of their own, and a share only added to the processor
     // time (a chain of folders of 5,000 files: 1.04 of the floor's from 256 names, 1.02 from
     // 8,192, in the same time).
-    static constexpr std::size_t kShareOf = 16;
     static constexpr std::size_t kShareFrom = 8192;
 
     explicit StatAhead(Helper& helper) : helper_(helper) {}
@@ -81,8 +81,8 @@ class StatAhead {
     using Share =
         std::function<void(int folderFd, const char* name, const struct stat* item, int error)>;
     void run(int folderFd, const Each& each, const Share* share = nullptr);
-    // Gathers one more name, and runs the gathering once it is full.
-    void gather(int folderFd, const char* name, ino_t inode, const Each& each,
+    // Gathers one more name, and runs the gathering once it is full: then true.
+    bool gather(int folderFd, const char* name, ino_t inode, const Each& each,
                 const Share* share = nullptr);
 
   private:

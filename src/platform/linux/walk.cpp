@@ -309,13 +309,7 @@ struct Handed {
 // there to hand over, has its files deleted on both threads, each in folders of its own for most
 // of the time. The folder goes once the job is done and its subfolders are gone.
 struct HandedFiles {
-    HandedFiles(const OpenFolder& in, const Rules& outer) : folder(in), rules(outer) {
-        rules.count.tally = &tally;
-        rules.helper = nullptr;
-        rules.ahead = nullptr;
-        rules.helperAhead = nullptr;
-        rules.filesHelper = nullptr;
-    }
+    HandedFiles(const OpenFolder& in, const Rules& outer) : folder(in), rules(outer.alone(tally)) {}
     void run();
 
     OpenFolder folder;  // the listing's own description
@@ -389,15 +383,9 @@ class Walker {
         // The part of a gathering the other thread deletes (`share`), by rules and a tally of
         // its own, joined to the level's after each gathering.
         struct Shared {
-            explicit Shared(const Rules& outer) : rules(outer) {
-                rules.count.tally = &tally;
-                rules.helper = nullptr;
-                rules.ahead = nullptr;
-                rules.helperAhead = nullptr;
-                rules.filesHelper = nullptr;
-            }
-            Rules rules;
+            explicit Shared(const Rules& outer) : rules(outer.alone(tally)) {}
             Tally tally;
+            Rules rules;
             bool allGone = true;
             std::vector<ino_t> stayed;
         };
@@ -520,9 +508,9 @@ void Walker::entry(Level& level, const dirent& item) {
                                error);
             };
         }
-        rules.ahead->gather(level.folder.self.fd, name, item.d_ino, level.gathered,
-                            level.shared ? &level.share : nullptr);
-        joinShared(level);
+        if (rules.ahead->gather(level.folder.self.fd, name, item.d_ino, level.gathered,
+                                &level.share))
+            joinShared(level);
         return;
     }
     Facts facts;
@@ -565,12 +553,11 @@ void Walker::decide(Level& level, const char* name, const Facts& item, std::uint
 void Walker::flushGathered(Level& level) {
     StatAhead* ahead = level.rules.ahead;
     if (ahead == nullptr || !ahead->gathering()) return;
-    ahead->run(level.folder.self.fd, level.gathered, level.shared ? &level.share : nullptr);
+    ahead->run(level.folder.self.fd, level.gathered, &level.share);
     joinShared(level);
 }
 
 void Walker::joinShared(Level& level) {
-    if (!level.shared) return;
     Level::Shared& shared = *level.shared;
     *level.rules.count.tally += shared.tally;
     shared.tally = Tally{};

@@ -107,6 +107,17 @@ struct Rules {
         rules.count = count.inside();
         return rules;
     }
+    // The same rules for a part of the work done on the other thread beside this one: counted in
+    // `tally`, handing nothing further.
+    Rules alone(Tally& tally) const {
+        Rules rules = *this;
+        rules.count.tally = &tally;
+        rules.helper = nullptr;
+        rules.ahead = nullptr;
+        rules.helperAhead = nullptr;
+        rules.filesHelper = nullptr;
+        return rules;
+    }
     bool stopped() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 };
 
