@@ -404,7 +404,10 @@ class Walker {
 
     void entry(Level& level, const dirent& item);
     void subfolder(Level& level, const char* name);
-    static void decide(Level& level, const char* name, const Facts& item, std::uint64_t freed);
+    // Removes the item, or notes that it stayed.
+    static void decide(const OpenFolder& folder, const Rules& rules, bool& allGone,
+                       std::vector<ino_t>& stayed, const char* name, const Facts& item,
+                       std::uint64_t freed);
     // An item whose facts were read ahead (nullptr: the errno of that look).
     static void removeGathered(const OpenFolder& folder, const Rules& rules, bool& allGone,
                                std::vector<ino_t>& stayed, const char* name,
@@ -521,7 +524,8 @@ void Walker::entry(Level& level, const dirent& item) {
         return;
     }
     if (S_ISDIR(facts.mode)) return subfolder(level, name);
-    decide(level, name, facts, freedFor(facts, rules));
+    decide(level.folder.self, rules, level.allGone, level.stayed, name, facts,
+           freedFor(facts, rules));
 }
 
 void Walker::removeGathered(const OpenFolder& folder, const Rules& rules, bool& allGone,
@@ -537,17 +541,16 @@ void Walker::removeGathered(const OpenFolder& folder, const Rules& rules, bool& 
         return;
     }
     const Facts item = factsFromStat(*facts);
-    bool counted = false;
-    if (removeItem(folder, name, item, freedFor(item, rules), rules, &counted)) return;
-    allGone = false;
-    if (counted) stayed.push_back(item.inode);
+    decide(folder, rules, allGone, stayed, name, item, freedFor(item, rules));
 }
 
-void Walker::decide(Level& level, const char* name, const Facts& item, std::uint64_t freed) {
+void Walker::decide(const OpenFolder& folder, const Rules& rules, bool& allGone,
+                    std::vector<ino_t>& stayed, const char* name, const Facts& item,
+                    std::uint64_t freed) {
     bool counted = false;
-    if (removeItem(level.folder.self, name, item, freed, level.rules, &counted)) return;
-    level.allGone = false;
-    if (counted) level.stayed.push_back(item.inode);
+    if (removeItem(folder, name, item, freed, rules, &counted)) return;
+    allGone = false;
+    if (counted) stayed.push_back(item.inode);
 }
 
 void Walker::flushGathered(Level& level) {
