@@ -667,8 +667,8 @@ bool LinuxFileSystem::sweepAway(Folder& folder, const std::function<void(const T
     auto* listed = dynamic_cast<LinuxFolder*>(&folder);
     const LinuxFolder* top = listed != nullptr ? listed->top() : nullptr;
     if (top == nullptr || listed->opened().fd < 0) return false;
-    // One at a time: while the last is still going, the caller sweeps this one itself.
-    settleSweeps(false);
+    // One at a time: while the last is still going, or not yet settled, the caller sweeps this
+    // one itself. Settling is the caller's, between the rows it counts, never inside one.
     if (away_ || !helper_.free()) return false;
     forgetParent();
     walk::Rules content = rules(true);
