@@ -18,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/environment.h"
@@ -812,6 +814,92 @@ bool LinuxFileSystem::removeAt(const OpenFolder& folder, const char* name, bool 
 
 bool LinuxFileSystem::emptyAt(const OpenFolder& folder, bool force) {
     return walk::emptyContent(folder, rules(force));
+}
+
+namespace {
+
+// The names of the items a walk removed, told to `went` in batches on the helper while it is
+// free, so that what follows each removal (a trash's record) is done beside the walk, in a folder
+// of its own; on the calling thread while the helper is busy and a batch grows too large, and
+// what is left once the walk is done. Names come from either thread of the walk.
+class WentInBatches {
+  public:
+    // Handed once this many are gathered, and run here from kMost on.
+    static constexpr std::size_t kBatch = 256;
+    static constexpr std::size_t kMost = 8192;
+
+    WentInBatches(HelperThread& helper, const std::function<void(const char*)>& went)
+        : helper_(helper), went_(went), owner_(std::this_thread::get_id()) {}
+    WentInBatches(const WentInBatches&) = delete;
+    WentInBatches& operator=(const WentInBatches&) = delete;
+    ~WentInBatches() {
+        if (handed_) helper_.wait();
+    }
+
+    void add(const char* name) {
+        std::string batch;
+        {
+            const std::lock_guard lock(mutex_);
+            gathered_.append(name).push_back('\0');
+            ++count_;
+            if (count_ < kBatch) return;
+            if (std::this_thread::get_id() == owner_ && helper_.free()) {
+                // The helper's last batch is done, as it is free.
+                running_.swap(gathered_);
+                gathered_.clear();
+                const std::size_t count = std::exchange(count_, 0);
+                handed_ = helper_.hand([this] { tell(running_); });
+                if (!handed_) {
+                    gathered_.swap(running_);
+                    count_ = count;
+                }
+                return;
+            }
+            if (count_ < kMost) return;
+            batch.swap(gathered_);
+            count_ = 0;
+        }
+        tell(batch);
+    }
+
+    // Once the walk is done, on its thread.
+    void finish() {
+        if (handed_) helper_.wait();
+        handed_ = false;
+        tell(gathered_);
+        gathered_.clear();
+        count_ = 0;
+    }
+
+  private:
+    void tell(const std::string& names) const {
+        for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1)
+            went_(names.data() + at);
+    }
+
+    HelperThread& helper_;
+    const std::function<void(const char*)>& went_;
+    const std::thread::id owner_;
+    std::mutex mutex_;
+    std::string gathered_;  // names, each ending in NUL
+    std::size_t count_ = 0;
+    std::string running_;  // the helper's batch, while handed_ and not waited for
+    bool handed_ = false;
+};
+
+}  // namespace
+
+bool LinuxFileSystem::emptyAt(const OpenFolder& folder, bool force,
+                              const std::function<void(const char*)>& went) {
+    WentInBatches batches(helper_, went);
+    const std::function<void(const char*)> add = [&batches](const char* name) {
+        batches.add(name);
+    };
+    walk::Rules walkRules = rules(force);
+    walkRules.went = &add;
+    const bool emptied = walk::emptyContent(folder, walkRules);
+    batches.finish();
+    return emptied;
 }
 
 void forEachName(int folderFd, const std::function<void(const char* name)>& each) {

@@ -91,6 +91,11 @@ class LinuxFileSystem final : public FileSystem {
     bool removeAt(const walk::OpenFolder& folder, const char* name, bool force);
     // Deletes everything in the held folder; true when it is empty afterwards.
     bool emptyAt(const walk::OpenFolder& folder, bool force);
+    // The same, telling `went` the name of each item of the folder itself that it removed (not
+    // every one), all before it returns: beside the walk, on the other thread while that is free,
+    // or on this one. `went` must be safe to call on either.
+    bool emptyAt(const walk::OpenFolder& folder, bool force,
+                 const std::function<void(const char*)>& went);
 
   protected:
     void startStep() override;

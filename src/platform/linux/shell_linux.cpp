@@ -14,8 +14,10 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -43,7 +45,8 @@ std::string under(const std::string& top, const std::string& name) {
 
 }  // namespace
 
-LinuxShell::LinuxShell(std::string mountTable) : mountTable_(std::move(mountTable)) {}
+LinuxShell::LinuxShell(std::string mountTable, std::function<bool()> processorFree)
+    : mountTable_(std::move(mountTable)), fileSystem_("/proc", std::move(processorFree)) {}
 
 std::optional<std::string> LinuxShell::specialFolderPath(WindowHandle, SpecialFolder which) {
     std::string path;
@@ -424,9 +427,9 @@ void LinuxShell::emptyOldItems(int trashFd, std::int64_t since) {
 
 // Everything happens relative to the trash's handle and to handles opened below it: a trash
 // whose parts are swapped for links or other folders meanwhile leads nowhere else. files/ goes
-// as one walk, so that both threads share it, then expunged/; only then go the records whose
-// item is gone, so that a record is never lost while its item stays (one in use, one stopped
-// before), and last the size cache.
+// as one walk, so that both threads share it, and the record of each item the walk removed goes
+// as soon as it did; then expunged/; then the other records whose item is gone. A record is
+// never lost while its item stays (one in use, one stopped before). Last goes the size cache.
 void LinuxShell::emptyTrash(int trashFd) {
     const auto parts = partsOf(trashFd);
     if (!parts) return;
@@ -437,7 +440,23 @@ void LinuxShell::emptyTrash(int trashFd) {
         return fd ? LinuxFileSystem::hold(fd.get()) : std::nullopt;
     };
     // Measured, this is what would go: every item in files/ and expunged/, each once.
-    if (const auto filesHeld = held(files)) fileSystem_.emptyAt(*filesHeld, true);
+    if (const auto filesHeld = held(files)) {
+        if (action_ == Action::Delete && info) {
+            // The record of an item the walk removed goes beside the walk (on either thread).
+            const int infoFd = info.get();
+            fileSystem_.emptyAt(*filesHeld, true, [infoFd](const char* item) {
+                constexpr std::string_view kSuffix = ".trashinfo";
+                std::array<char, NAME_MAX + 1> record{};
+                const std::size_t length = std::strlen(item);
+                if (length + kSuffix.size() >= record.size()) return;  // no such record
+                std::memcpy(record.data(), item, length);
+                std::memcpy(record.data() + length, kSuffix.data(), kSuffix.size());
+                unlinkat(infoFd, record.data(), 0);
+            });
+        } else {
+            fileSystem_.emptyAt(*filesHeld, true);
+        }
+    }
     if (const auto expungedHeld = held(expunged)) fileSystem_.emptyAt(*expungedHeld, true);
     if (action_ == Action::Measure) return;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace smetko {
 // pointed into a sandbox.
 class LinuxShell final : public Shell {
   public:
-    explicit LinuxShell(std::string mountTable = "/proc/self/mountinfo");
+    // `processorFree`: whether the walks' second thread may take a job now (see HelperThread).
+    explicit LinuxShell(std::string mountTable = "/proc/self/mountinfo",
+                        std::function<bool()> processorFree = smetko::processorFree);
 
     // InternetCache: $XDG_CACHE_HOME (default ~/.cache); Startup: $XDG_CONFIG_HOME/autostart.
     std::optional<std::string> specialFolderPath(WindowHandle owner, SpecialFolder which) override;

@@ -164,6 +164,11 @@ bool removeItem(const OpenFolder& parent, const char* name, const Facts& item, s
     return unlinkCounted(parent, name, 0, item, freed, rules);
 }
 
+// An item of the emptied folder itself went (see Rules::went).
+void tellWent(const Rules& rules, const char* name) {
+    if (rules.went != nullptr && rules.action == Action::Delete) (*rules.went)(name);
+}
+
 // The space a non-folder item gives back, as the action counts it.
 std::uint64_t freedFor(const Facts& item, const Rules& rules) {
     struct stat plain {};
@@ -548,7 +553,10 @@ void Walker::decide(const OpenFolder& folder, const Rules& rules, bool& allGone,
                     std::vector<ino_t>& stayed, const char* name, const Facts& item,
                     std::uint64_t freed) {
     bool counted = false;
-    if (removeItem(folder, name, item, freed, rules, &counted)) return;
+    if (removeItem(folder, name, item, freed, rules, &counted)) {
+        tellWent(rules, name);
+        return;
+    }
     allGone = false;
     if (counted) stayed.push_back(item.inode);
 }
@@ -584,8 +592,11 @@ void Walker::subfolder(Level& level, const char* name) {
     }
     if (rules.helper != nullptr && rules.helper->free()) {
         finishHanded(level);  // done, since the helper is free
-        level.handed = Handed::start(name, std::move(entered), rules);
-        return;
+        // Still free, unless what the walk was told of that folder handed it work of its own.
+        if (rules.helper->free()) {
+            level.handed = Handed::start(name, std::move(entered), rules);
+            return;
+        }
     }
     auto child = std::make_unique<Level>(rules.inside());
     child->listing = std::move(entered.listing);
@@ -601,6 +612,8 @@ void Walker::finishHanded(Level& level) {
     if (!level.handed->leave(level.folder.self, level.rules)) {
         level.allGone = false;
         level.stayed.push_back(level.handed->folder.self.facts.inode);
+    } else {
+        tellWent(level.rules, level.handed->name.c_str());
     }
     level.handed.reset();
 }
@@ -652,6 +665,8 @@ void Walker::leaveChild(Level& parent, std::unique_ptr<Level> child) {
                      parent.rules)) {
         parent.allGone = false;
         parent.stayed.push_back(child->folder.self.facts.inode);
+    } else {
+        tellWent(parent.rules, child->name.c_str());
     }
 }
 

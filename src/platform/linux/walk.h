@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,11 +101,16 @@ struct Rules {
     // Who may delete the files of a large folder this walk is in while the walk goes on through
     // its subfolders: for the walks on the helper thread, its owner while it waits for them.
     Helper* filesHelper = nullptr;
+    // Deleting, told the name of an item of the emptied folder itself once the walk removed it
+    // (not of what lies deeper), on either thread: never of one that stays, and not necessarily
+    // of every one that went.
+    const std::function<void(const char* name)>* went = nullptr;
 
     // The rules for the content of a folder being deleted.
     Rules inside() const {
         Rules rules = *this;
         rules.count = count.inside();
+        rules.went = nullptr;
         return rules;
     }
     // The same rules for a part of the work done on the other thread beside this one: counted in

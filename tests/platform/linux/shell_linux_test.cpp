@@ -307,6 +307,42 @@ TEST_F(LinuxShellTest, ItemThatCannotGoKeepsItsRecord) {
     EXPECT_EQ(listing(trash + "/info"), "busy.txt.trashinfo");
 }
 
+// A large trash's records go in batches beside the walk, on the other thread while it is free:
+// each record of an item that went, and none of one that stayed, whichever thread removed it.
+TEST_F(LinuxShellTest, RecordsOfALargeTrashGoWithTheirItemsOnEitherThread) {
+    const std::string trash = home + "/.local/share/Trash";
+    writeMounts({});
+    for (const bool helperFree : {true, false}) {
+        SCOPED_TRACE(helperFree ? "helper free" : "no helper");
+        std::vector<std::unique_ptr<std::ifstream>> held;
+        std::string stayed, recordsLeft;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string name = "trashed-" + std::to_string(10000 + i);
+            writeFile(trash + "/info/" + name + ".trashinfo");
+            if (i % 100 == 0) {
+                writeFile(trash + "/files/" + name + "/inner/busy");
+                held.push_back(
+                    std::make_unique<std::ifstream>(trash + "/files/" + name + "/inner/busy"));
+            } else if (i % 10 == 0) {
+                writeFile(trash + "/files/" + name + "/inner/x");
+            } else {
+                writeFile(trash + "/files/" + name);
+                if (i % 250 == 1)
+                    held.push_back(std::make_unique<std::ifstream>(trash + "/files/" + name));
+            }
+            if (i % 100 == 0 || i % 250 == 1) {
+                stayed += (stayed.empty() ? "" : " ") + name;
+                recordsLeft += (recordsLeft.empty() ? "" : " ") + name + ".trashinfo";
+            }
+        }
+        LinuxShell(mountTable, [helperFree] { return helperFree; }).emptyRecycleBins(0);
+        EXPECT_EQ(listing(trash + "/files"), stayed);
+        EXPECT_EQ(listing(trash + "/info"), recordsLeft);
+        held.clear();
+        fs::remove_all(trash);
+    }
+}
+
 // The age rule goes by each record's date of deletion (local time, as desktops write it): an item
 // goes with its record and its line in the size cache only when it was trashed before the rule's
 // start; without a readable date, or dated later than now, it stays. A measure with the same rule
