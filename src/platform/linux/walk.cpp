@@ -207,6 +207,20 @@ struct Entered {
     ino_t inode = 0;  // when it could be looked at
 };
 
+// What a folder must be for the walk to go into it: a real folder on the same mount, the user's
+// own where only those are touched, and writable unless by force. False when it stays as it is,
+// counted where that counts.
+bool mayGoInto(const OpenFolder& parent, const Facts& facts, const Rules& rules) {
+    if (!S_ISDIR(facts.mode)) return false;
+    if (facts.mountRoot || facts.mount != parent.facts.mount) return false;
+    if (parent.ownerOnly && facts.owner != rules.caller.uid) return false;
+    if (!rules.force && (facts.mode & S_IWUSR) == 0) {
+        rules.count.left(&Tally::readOnly);
+        return false;
+    }
+    return true;
+}
+
 Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rules) {
     Entered folder;
     UniqueFd fd = openBelow(parent.fd, name, rules.action);
@@ -222,13 +236,7 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
         return folder;
     }
     folder.inode = facts.inode;
-    if (!S_ISDIR(facts.mode)) return folder;
-    if (facts.mountRoot || facts.mount != parent.facts.mount) return folder;
-    if (parent.ownerOnly && facts.owner != rules.caller.uid) return folder;
-    if (!rules.force && (facts.mode & S_IWUSR) == 0) {
-        rules.count.left(&Tally::readOnly);
-        return folder;
-    }
+    if (!mayGoInto(parent, facts, rules)) return folder;
     folder.busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
         if (keptAsReadOnly(facts, rules) || keptAsYoung(facts, rules)) return folder;
@@ -886,9 +894,41 @@ bool Removals::finish() {
     return allGone_;
 }
 
+namespace {
+
+// A folder the caller has just emptied, removed as leaveFolder removes one once a walk found
+// nothing in it, without that walk: nullopt when it is no folder now, or not empty after all (an
+// item came meanwhile), for removeNamed to deal with.
+std::optional<bool> removeEmptied(const OpenFolder& parent, const char* name, const Rules& rules) {
+    Facts facts;
+    if (!factsOf(parent.fd, name, facts) || !S_ISDIR(facts.mode)) return std::nullopt;
+    if (!mayGoInto(parent, facts, rules) || keptAsReadOnly(facts, rules) ||
+        keptAsYoung(facts, rules))
+        return false;
+    if (rules.inUse.holds(facts.device, facts.inode)) {
+        rules.count.left(&Tally::inUse);
+        return false;
+    }
+    const int error = unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.caller.uid);
+    if (error == ENOTEMPTY || error == EEXIST) return std::nullopt;
+    if (error != 0) {
+        countRefusal(rules.count, error);
+        return false;
+    }
+    rules.count.removed(facts.bytes);
+    return true;
+}
+
+}  // namespace
+
 bool removeGoneThrough(const OpenFolder& parent, const char* name, bool contentGone,
                        const Rules& rules) {
-    if (rules.action == Action::Delete) return removeNamed(parent, name, nullptr, rules);
+    if (rules.action == Action::Delete) {
+        if (contentGone) {
+            if (const std::optional<bool> gone = removeEmptied(parent, name, rules)) return *gone;
+        }
+        return removeNamed(parent, name, nullptr, rules);
+    }
     Entered folder = enterFolder(parent, name, rules);
     if (!folder.listing) return folder.gone;
     return leaveFolder(parent, name, folder, contentGone, rules);

@@ -176,8 +176,9 @@ class Removals {
 };
 
 // A folder whose content the caller went through itself (the cache sweep), as an item of the open
-// folder: deleted with what is left in it; when measuring, it would go when `contentGone` (all the
-// caller counted went) and the rules let the folder itself go.
+// folder: deleted with what is left in it (when `contentGone`, at once if it is still empty);
+// when measuring, it would go when `contentGone` (all the caller counted went) and the rules let
+// the folder itself go.
 bool removeGoneThrough(const OpenFolder& parent, const char* name, bool contentGone,
                        const Rules& rules);
 

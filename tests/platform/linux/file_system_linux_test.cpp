@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cleaning/cleaning_steps.h"
 #include "platform/linux/shell_linux.h"
@@ -555,6 +556,56 @@ TEST_F(LinuxFileSystemTest, SweptFolderGoesThroughItsParentsHandleNotItsPath) {
     });
     EXPECT_EQ(listing(sandbox.path("outside")), "d");
     EXPECT_EQ(listing(sandbox.path("cache/g-moved")), "");
+}
+
+// A folder the sweep has just emptied goes at once, by the rules a walk of it would keep; one
+// that is no longer empty (an item came after the sweep) goes with what came, and one that is
+// read-only or in use stays, counted once.
+TEST_F(LinuxFileSystemTest, SweptFolderGoesByTheRulesWhateverCameAfterTheSweep) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> afterSweep;
+        const char* left;
+        Tally tally;
+    };
+    UniqueFd held;
+    const std::vector<Case> cases{
+        {"empty", [](const std::string&) {}, "", {.removed = 2}},
+        {"an item came",
+         [](const std::string& folder) { writeFile(folder + "/came/late"); },
+         "",
+         {.removed = 4}},
+        {"read-only",
+         [](const std::string& folder) { chmod(folder.c_str(), 0555); },
+         "x",
+         {.removed = 1, .readOnly = 1}},
+        {"in use", [](const std::string&) {}, "x", {.removed = 1, .inUse = 1}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::string cache = sandbox.path("cache"), folder = cache + "/x";
+        writeFile(folder + "/file");
+        sandbox.requireInside(cache);
+        if (std::string(one.name) == "in use")
+            held = UniqueFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fileSystem.beginStep();
+        const auto top = fileSystem.GetFolder(cache);
+        ASSERT_TRUE(top);
+        top->SubFolders([&](Folder& x) {
+            EXPECT_TRUE(fileSystem.sweepFolder(x));
+            one.afterSweep(folder);
+            fileSystem.countLeftInside(false);
+            fileSystem.DeleteFolder(x.Path(), false, Naming::Literal);
+            fileSystem.countLeftInside(true);
+        });
+        EXPECT_EQ(listing(cache), one.left);
+        Tally tally = fileSystem.tally();
+        tally.bytes = 0;
+        EXPECT_EQ(tally, one.tally);
+        held = UniqueFd();
+        chmod(folder.c_str(), 0755);
+        fs::remove_all(cache);
+    }
 }
 
 // What a measure counts is what deleting then removes and frees, step by step, on a tree that
