@@ -19,7 +19,6 @@
 #include <optional>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/linux/environment.h"
@@ -832,27 +831,20 @@ class WentInBatches {
         : helper_(helper), went_(went), owner_(std::this_thread::get_id()) {}
     WentInBatches(const WentInBatches&) = delete;
     WentInBatches& operator=(const WentInBatches&) = delete;
-    ~WentInBatches() {
-        if (handed_) helper_.wait();
-    }
+    ~WentInBatches() { helper_.wait(); }
 
     void add(const char* name) {
         std::string batch;
         {
             const std::lock_guard lock(mutex_);
             gathered_.append(name).push_back('\0');
-            ++count_;
-            if (count_ < kBatch) return;
+            if (++count_ < kBatch) return;
             if (std::this_thread::get_id() == owner_ && helper_.free()) {
                 // The helper's last batch is done, as it is free.
                 running_.swap(gathered_);
                 gathered_.clear();
-                const std::size_t count = std::exchange(count_, 0);
-                handed_ = helper_.hand([this] { tell(running_); });
-                if (!handed_) {
-                    gathered_.swap(running_);
-                    count_ = count;
-                }
+                count_ = 0;
+                helper_.hand([this] { tell(running_); });
                 return;
             }
             if (count_ < kMost) return;
@@ -864,8 +856,7 @@ class WentInBatches {
 
     // Once the walk is done, on its thread.
     void finish() {
-        if (handed_) helper_.wait();
-        handed_ = false;
+        helper_.wait();
         tell(gathered_);
         gathered_.clear();
         count_ = 0;
@@ -883,8 +874,7 @@ class WentInBatches {
     std::mutex mutex_;
     std::string gathered_;  // names, each ending in NUL
     std::size_t count_ = 0;
-    std::string running_;  // the helper's batch, while handed_ and not waited for
-    bool handed_ = false;
+    std::string running_;  // the helper's batch, while it runs
 };
 
 }  // namespace

@@ -197,6 +197,14 @@ bool keptAsYoung(const Facts& folder, const Rules& rules) {
     return true;
 }
 
+// A folder with nothing in it that stays for itself: the sweep's read-only folder, one the age
+// rule keeps, one in use; counted once, here.
+bool staysItself(const Facts& folder, bool busy, const Rules& rules) {
+    if (keptAsReadOnly(folder, rules) || keptAsYoung(folder, rules)) return true;
+    if (busy) rules.count.left(&Tally::inUse);
+    return busy;
+}
+
 // A folder about to be emptied, opened without following a link and checked; never one that is
 // the root of another mount. Without a listing, the folder stays or went at once (`gone`).
 struct Entered {
@@ -239,12 +247,8 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
     if (!mayGoInto(parent, facts, rules)) return folder;
     folder.busy = rules.inUse.holds(facts.device, facts.inode);
     if (unreadable) {
-        if (keptAsReadOnly(facts, rules) || keptAsYoung(facts, rules)) return folder;
         // Its content cannot be listed; only an empty one can go.
-        if (folder.busy) {
-            rules.count.left(&Tally::inUse);
-            return folder;
-        }
+        if (staysItself(facts, folder.busy, rules)) return folder;
         folder.gone = unlinkCounted(parent, name, AT_REMOVEDIR, facts, facts.bytes, rules, true);
         return folder;
     }
@@ -902,13 +906,9 @@ namespace {
 std::optional<bool> removeEmptied(const OpenFolder& parent, const char* name, const Rules& rules) {
     Facts facts;
     if (!factsOf(parent.fd, name, facts) || !S_ISDIR(facts.mode)) return std::nullopt;
-    if (!mayGoInto(parent, facts, rules) || keptAsReadOnly(facts, rules) ||
-        keptAsYoung(facts, rules))
+    if (!mayGoInto(parent, facts, rules) ||
+        staysItself(facts, rules.inUse.holds(facts.device, facts.inode), rules))
         return false;
-    if (rules.inUse.holds(facts.device, facts.inode)) {
-        rules.count.left(&Tally::inUse);
-        return false;
-    }
     const int error = unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.caller.uid);
     if (error == ENOTEMPTY || error == EEXIST) return std::nullopt;
     if (error != 0) {
