@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +64,7 @@ void ItemsInUse::scan(const std::string& procRoot) {
     std::unordered_set<std::string> mappedPaths;
     UniqueDir processes(opendir(procRoot.c_str()));
     if (!processes) return;
-    const auto add = [this](dev_t device, ino_t inode) { open_.emplace(device, inode); };
+    const auto add = [this](dev_t device, ino_t inode) { open_.emplace_back(device, inode); };
     const auto note = [&add](const std::string& path) {
         struct stat item {};
         if (stat(path.c_str(), &item) == 0) add(item.st_dev, item.st_ino);
@@ -92,10 +93,12 @@ void ItemsInUse::scan(const std::string& procRoot) {
             (void)std::fclose(maps);
         }
     }
+    std::sort(open_.begin(), open_.end());
+    open_.erase(std::unique(open_.begin(), open_.end()), open_.end());
 }
 
 bool ItemsInUse::holds(dev_t device, ino_t inode) const {
-    return open_.contains({device, inode});
+    return std::binary_search(open_.begin(), open_.end(), std::pair<dev_t, ino_t>(device, inode));
 }
 
 }  // namespace smetko

@@ -2,9 +2,9 @@
 
 #include <sys/types.h>
 
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace smetko {
 
@@ -18,7 +18,9 @@ class ItemsInUse {
     bool holds(dev_t device, ino_t inode) const;
 
   private:
-    std::set<std::pair<dev_t, ino_t>> open_;  // open, mapped, or a working folder
+    // Open, mapped, or a working folder; sorted once scanned. Looked up for every item a walk
+    // deletes: a sorted array keeps the look-up to a few neighbouring cache lines.
+    std::vector<std::pair<dev_t, ino_t>> open_;
 };
 
 }  // namespace smetko
