@@ -41,9 +41,35 @@ const char* StatAhead::name(std::size_t item) const {
     return text_.data() + entries_[item].start;
 }
 
-void StatAhead::look(int folderFd, std::size_t item) {
-    errors_[item] =
-        fstatat(folderFd, name(item), &facts_[item], AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+void StatAhead::look(int folderFd, std::size_t item, struct stat& facts) {
+    Looked& looked = looked_[item];
+    if (fstatat(folderFd, name(item), &facts, AT_SYMLINK_NOFOLLOW) != 0) {
+        looked.error = errno;
+        return;
+    }
+    looked.error = 0;
+    looked.device = facts.st_dev;
+    looked.inode = facts.st_ino;
+    looked.links = facts.st_nlink;
+    looked.blocks = facts.st_blocks;
+    looked.modified = facts.st_mtim.tv_sec;
+    looked.changed = facts.st_ctim.tv_sec;
+    looked.mode = facts.st_mode;
+    looked.owner = facts.st_uid;
+    looked.group = facts.st_gid;
+}
+
+void StatAhead::unpack(const Looked& looked, struct stat& facts) {
+    facts = {};
+    facts.st_dev = looked.device;
+    facts.st_ino = looked.inode;
+    facts.st_nlink = looked.links;
+    facts.st_blocks = looked.blocks;
+    facts.st_mtim.tv_sec = looked.modified;
+    facts.st_ctim.tv_sec = looked.changed;
+    facts.st_mode = looked.mode;
+    facts.st_uid = looked.owner;
+    facts.st_gid = looked.group;
 }
 
 bool StatAhead::handOver() {
@@ -57,10 +83,11 @@ void StatAhead::help() {
     const UniqueFd own(openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int folderFd = own ? own.get() : folderFd_;
     // Its own part first, all of it, then ahead of the caller in the caller's part.
+    struct stat facts {};
     for (std::size_t item = shareFrom_; item < count_; ++item) {
-        look(folderFd, item);
-        (*share_)(folderFd, name(item), errors_[item] == 0 ? &facts_[item] : nullptr,
-                  errors_[item]);
+        look(folderFd, item, facts);
+        const int error = looked_[item].error;
+        (*share_)(folderFd, name(item), error == 0 ? &facts : nullptr, error);
     }
     // What lies before the caller's place it has read itself, or is reading.
     for (std::size_t item = reached_.load(std::memory_order_relaxed); item < shareFrom_; ++item) {
@@ -68,7 +95,7 @@ void StatAhead::help() {
         if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
             continue;  // the caller got there first
         }
-        look(folderFd, item);
+        look(folderFd, item, facts);
         states_[item].store(kReady, std::memory_order_release);
     }
 }
@@ -80,10 +107,7 @@ void StatAhead::run(int folderFd, const Each& each, const Share* share) {
                   [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
     }
     count_ = entries_.size();
-    if (facts_.size() < count_) {
-        facts_.resize(count_);
-        errors_.resize(count_);
-    }
+    if (looked_.size() < count_) looked_.resize(count_);
     if (!states_) states_ = std::make_unique<std::atomic<std::uint8_t>[]>(kMost);
     for (std::size_t item = 0; item < count_; ++item) {
         states_[item].store(kOpen, std::memory_order_relaxed);
@@ -105,6 +129,7 @@ void StatAhead::run(int folderFd, const Each& each, const Share* share) {
             ahead.running_ = false;
         }
     } done{*this, helped};
+    struct stat facts {};
     for (std::size_t item = 0; item < shareFrom_; ++item) {
         reached_.store(item, std::memory_order_relaxed);
         if (!helped && item % kAskAgain == 0 && count_ - item >= kWorthHelp) {
@@ -117,7 +142,7 @@ void StatAhead::run(int folderFd, const Each& each, const Share* share) {
         std::uint8_t open = kOpen;
         if (!helped ||
             states_[item].compare_exchange_strong(open, kCaller, std::memory_order_acquire)) {
-            look(folderFd, item);
+            look(folderFd, item, facts);
         } else {
             // The helper has it in hand: one fstatat away.
             for (unsigned spins = 0; states_[item].load(std::memory_order_acquire) != kReady;
@@ -129,7 +154,9 @@ void StatAhead::run(int folderFd, const Each& each, const Share* share) {
                 }
             }
         }
-        each(name(item), errors_[item] == 0 ? &facts_[item] : nullptr, errors_[item]);
+        const Looked& looked = looked_[item];
+        if (looked.error == 0) unpack(looked, facts);
+        each(name(item), looked.error == 0 ? &facts : nullptr, looked.error);
     }
 }
 

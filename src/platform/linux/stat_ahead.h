@@ -37,8 +37,13 @@ namespace smetko {
 // be added meanwhile (see `free`). Its owner's walks gather only while it is free.
 class StatAhead {
   public:
-    static constexpr std::size_t kMost = 16384;
-    static constexpr std::size_t kMostText = std::size_t{512} * 1024;
+    // A folder of up to kMost items is gathered whole, and so deleted in one pass through the
+    // inodes' order. On ext4, a folder of 100,000 files went in gatherings of 65,536 names in
+    // 0.95 to 0.99 of the time of gatherings of 16,384, for 0.96 to 0.99 of the processor time
+    // (one thread alone went as fast in gatherings of 16,384 as of 131,072). The memory stays
+    // bounded: the names, and the facts at one cache line each, about 7 MB at most.
+    static constexpr std::size_t kMost = 65536;
+    static constexpr std::size_t kMostText = std::size_t{2048} * 1024;
     // Measured on ext4: folders of 1,000 and 3,300 files went a tenth faster in the listing's
     // order, of 10,000 the same, of 33,000 and 100,000 a tenth faster in the inodes' order.
     static constexpr std::size_t kSortFrom = 8192;
@@ -72,7 +77,8 @@ class StatAhead {
 
     // Calls `each` with every gathered name, in the order of their inodes (from kSortFrom names;
     // else as gathered), and its facts, or nullptr and the errno of fstatat (AT_SYMLINK_NOFOLLOW)
-    // relative to `folderFd`. Empties the gathering.
+    // relative to `folderFd`. The facts are those the rules read (see Looked), and hold for the
+    // call only. Empties the gathering.
     using Each = std::function<void(const char* name, const struct stat* item, int error)>;
     // `share`, where given, is called on the helper with the last part of a gathering (a
     // kShareOf of what is left when the helper comes, from kShareFrom items) and the facts it
@@ -93,15 +99,36 @@ class StatAhead {
         std::uint32_t start;  // where its name begins in text_
     };
 
+    // What the rules read of an item's facts, in one cache line: written on the thread that
+    // looked, read on the one that decides. A `struct stat` spans three. The times to the
+    // second, as the age rule reads them.
+    struct alignas(64) Looked {
+        dev_t device;
+        ino_t inode;
+        nlink_t links;
+        blkcnt_t blocks;
+        time_t modified;
+        time_t changed;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        int error;  // of fstatat; the rest holds only when it is 0
+    };
+    static_assert(sizeof(Looked) == 64);
+
     const char* name(std::size_t item) const;
     bool handOver();
     void help();
-    void look(int folderFd, std::size_t item);
+    // fstatat of the item into `facts` (the looking thread's own), and what counts of it into
+    // looked_.
+    void look(int folderFd, std::size_t item, struct stat& facts);
+    // The facts that were looked at, back in a `struct stat`; every other field (and the times'
+    // nanoseconds) zero.
+    static void unpack(const Looked& looked, struct stat& facts);
 
     std::string text_;  // the gathered names, each ending in NUL
     std::vector<Entry> entries_;
-    std::vector<struct stat> facts_;  // as many as the largest gathering so far
-    std::vector<int> errors_;
+    std::vector<Looked> looked_;  // as many as the largest gathering so far
     std::unique_ptr<std::atomic<std::uint8_t>[]> states_;  // kMost, made at the first run
     std::size_t count_ = 0;                                // items of the running gathering
     std::atomic<std::size_t> reached_{0};  // where the caller is: the helper starts there

@@ -28,10 +28,12 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInodeWhenMany) {
         SCOPED_TRACE(processorFree);
         test::Sandbox sandbox;
         std::vector<std::string> names;
+        std::vector<struct stat> facts(700);  // each file's own, looked at once made
         for (int n = 0; n < 700; ++n) {
             names.push_back("f" + std::to_string(n));
-            // every seventh name is missing; each file's size tells which it is
-            if (n % 7 != 3) test::writeFile(sandbox.path("t/" + names.back()), std::string(n, 'x'));
+            if (n % 7 == 3) continue;  // every seventh name is missing
+            test::writeFile(sandbox.path("t/" + names.back()), std::string(n, 'x'));
+            ASSERT_EQ(lstat(sandbox.path("t/" + names.back()).c_str(), &facts[n]), 0);
         }
         const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         ASSERT_TRUE(folder);
@@ -64,7 +66,17 @@ TEST(StatAheadTest, EachNameGetsItsOwnFactsInTheOrderOfItsInodeWhenMany) {
                         EXPECT_EQ(error, ENOENT) << name;
                     } else {
                         ASSERT_NE(item, nullptr) << name;
-                        EXPECT_EQ(item->st_size, static_cast<off_t>(file)) << name;
+                        // what the rules read of it
+                        const struct stat& own = facts[file];
+                        EXPECT_EQ(item->st_dev, own.st_dev) << name;
+                        EXPECT_EQ(item->st_ino, own.st_ino) << name;
+                        EXPECT_EQ(item->st_mode, own.st_mode) << name;
+                        EXPECT_EQ(item->st_uid, own.st_uid) << name;
+                        EXPECT_EQ(item->st_gid, own.st_gid) << name;
+                        EXPECT_EQ(item->st_nlink, own.st_nlink) << name;
+                        EXPECT_EQ(item->st_blocks, own.st_blocks) << name;
+                        EXPECT_EQ(item->st_mtim.tv_sec, own.st_mtim.tv_sec) << name;
+                        EXPECT_EQ(item->st_ctim.tv_sec, own.st_ctim.tv_sec) << name;
                     }
                 });
                 EXPECT_EQ(expected, sorted ? first : next);
@@ -80,8 +92,14 @@ TEST(StatAheadTest, TheHelpersShareOfALargeGatheringComesOnceThroughItsOwnHandle
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "no helper on one processor";
     test::Sandbox sandbox;
     const std::size_t files = StatAhead::kShareFrom + 800;
-    for (std::size_t n = 0; n < files; ++n)
-        test::writeFile(sandbox.path("t/f" + std::to_string(n)), std::string(n, 'x'));
+    std::vector<ino_t> inodes(files);  // each file's own, to tell whose facts came
+    for (std::size_t n = 0; n < files; ++n) {
+        const std::string path = sandbox.path("t/f" + std::to_string(n));
+        test::writeFile(path, "");
+        struct stat data {};
+        ASSERT_EQ(stat(path.c_str(), &data), 0);
+        inodes[n] = data.st_ino;
+    }
     const UniqueFd folder(open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(folder);
     for (const auto& [gathering, processorFree] :
@@ -98,7 +116,7 @@ TEST(StatAheadTest, TheHelpersShareOfALargeGatheringComesOnceThroughItsOwnHandle
             ASSERT_LT(n, gathering);
             ++seen[n];
             ASSERT_NE(item, nullptr);
-            EXPECT_EQ(item->st_size, static_cast<off_t>(n));
+            EXPECT_EQ(item->st_ino, inodes[n]);
         };
         const auto caller = std::this_thread::get_id();
         const StatAhead::Share share = [&](int fd, const char* name, const struct stat* item, int) {
