@@ -41,13 +41,14 @@ const char* StatAhead::name(std::size_t item) const {
     return text_.data() + entries_[item].start;
 }
 
-void StatAhead::look(int folderFd, std::size_t item, struct stat& facts) {
+int StatAhead::look(int folderFd, std::size_t item, struct stat& facts) const {
+    return fstatat(folderFd, name(item), &facts, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+void StatAhead::keep(std::size_t item, const struct stat& facts, int error) {
     Looked& looked = looked_[item];
-    if (fstatat(folderFd, name(item), &facts, AT_SYMLINK_NOFOLLOW) != 0) {
-        looked.error = errno;
-        return;
-    }
-    looked.error = 0;
+    looked.error = error;
+    if (error != 0) return;
     looked.device = facts.st_dev;
     looked.inode = facts.st_ino;
     looked.links = facts.st_nlink;
@@ -85,8 +86,7 @@ void StatAhead::help() {
     // Its own part first, all of it, then ahead of the caller in the caller's part.
     struct stat facts {};
     for (std::size_t item = shareFrom_; item < count_; ++item) {
-        look(folderFd, item, facts);
-        const int error = looked_[item].error;
+        const int error = look(folderFd, item, facts);
         (*share_)(folderFd, name(item), error == 0 ? &facts : nullptr, error);
     }
     // What lies before the caller's place it has read itself, or is reading.
@@ -95,7 +95,7 @@ void StatAhead::help() {
         if (!states_[item].compare_exchange_strong(open, kHelper, std::memory_order_acquire)) {
             continue;  // the caller got there first
         }
-        look(folderFd, item, facts);
+        keep(item, facts, look(folderFd, item, facts));
         states_[item].store(kReady, std::memory_order_release);
     }
 }
@@ -140,9 +140,10 @@ void StatAhead::run(int folderFd, const Each& each, const Share* share) {
             if (!helped) shareFrom_ = count_;
         }
         std::uint8_t open = kOpen;
+        int error = 0;
         if (!helped ||
             states_[item].compare_exchange_strong(open, kCaller, std::memory_order_acquire)) {
-            look(folderFd, item, facts);
+            error = look(folderFd, item, facts);
         } else {
             // The helper has it in hand: one fstatat away.
             for (unsigned spins = 0; states_[item].load(std::memory_order_acquire) != kReady;
@@ -153,10 +154,10 @@ void StatAhead::run(int folderFd, const Each& each, const Share* share) {
                     std::this_thread::yield();
                 }
             }
+            error = looked_[item].error;
+            if (error == 0) unpack(looked_[item], facts);
         }
-        const Looked& looked = looked_[item];
-        if (looked.error == 0) unpack(looked, facts);
-        each(name(item), looked.error == 0 ? &facts : nullptr, looked.error);
+        each(name(item), error == 0 ? &facts : nullptr, error);
     }
 }
 

@@ -119,9 +119,10 @@ class StatAhead {
     const char* name(std::size_t item) const;
     bool handOver();
     void help();
-    // fstatat of the item into `facts` (the looking thread's own), and what counts of it into
-    // looked_.
-    void look(int folderFd, std::size_t item, struct stat& facts);
+    // fstatat of the item into `facts` (the looking thread's own): 0 or its errno.
+    int look(int folderFd, std::size_t item, struct stat& facts) const;
+    // What the rules read of a look, kept for the caller (only what the helper read ahead).
+    void keep(std::size_t item, const struct stat& facts, int error);
     // The facts that were looked at, back in a `struct stat`; every other field (and the times'
     // nanoseconds) zero.
     static void unpack(const Looked& looked, struct stat& facts);
