@@ -220,37 +220,55 @@ class CacheWalk {
     }
 
   private:
-    struct Pattern {
-        const KnownCache* cache;
-        std::vector<std::string> parts;
+    // One name of a pattern's path; most hold no wildcard and are compared as they stand.
+    struct Part {
+        std::string text;
+        bool wild = false;
     };
 
-    static std::vector<std::string> parts(std::string_view path) {
-        std::vector<std::string> result;
+    struct Pattern {
+        const KnownCache* cache;
+        std::vector<Part> parts;
+    };
+
+    static std::vector<Part> parts(std::string_view path) {
+        std::vector<Part> result;
         while (true) {
             const std::size_t end = path.find('/');
-            result.emplace_back(path.substr(0, end));
+            const std::string_view text = path.substr(0, end);
+            result.push_back({std::string(text), hasWildcards(text)});
             if (end == std::string_view::npos) return result;
             path.remove_prefix(end + 1);
         }
     }
 
-    // The pattern naming the folder at `at` itself, with what its "*" stood for; or whether a
-    // pattern names something below it.
-    const Pattern* match(const std::vector<std::string>& at, std::string& star, bool& below) const {
+    // Names in the user's folders on Windows are the same whatever their letters' case.
+    bool fits(const Part& part, std::string_view name) const {
+        const bool caseless = system_ == System::Windows;
+        if (part.wild) return matchesWildcards(part.text, name, caseless);
+        if (part.text.size() != name.size()) return false;
+        return caseless ? matchesWildcards(part.text, name, true) : part.text == name;
+    }
+
+    // The pattern naming `name` in the folder at `at` itself, with what its "*" stood for; or
+    // whether a pattern names something below it. The name is looked at first: every file of a
+    // folder comes here, and it is the name that differs.
+    const Pattern* match(const std::vector<std::string>& at, std::string_view name,
+                         std::string& star, bool& below) const {
         below = false;
+        const std::size_t depth = at.size() + 1;
         for (const Pattern& pattern : patterns_) {
-            if (pattern.parts.size() < at.size()) continue;
-            std::string stood;
+            if (pattern.parts.size() < depth || !fits(pattern.parts[at.size()], name)) continue;
             bool same = true;
-            // Names in the user's folders on Windows are the same whatever their letters' case.
-            for (std::size_t i = 0; i < at.size() && same; ++i) {
-                if (pattern.parts[i] == "*") stood = at[i];
-                same = matchesWildcards(pattern.parts[i], at[i], system_ == System::Windows);
-            }
+            for (std::size_t i = 0; i < at.size() && same; ++i)
+                same = fits(pattern.parts[i], at[i]);
             if (!same) continue;
-            if (pattern.parts.size() == at.size()) {
-                star = stood;
+            if (pattern.parts.size() == depth) {
+                star.clear();
+                for (std::size_t i = 0; i < depth; ++i) {
+                    if (pattern.parts[i].text == "*")
+                        star = i < at.size() ? std::string_view(at[i]) : name;
+                }
                 return &pattern;
             }
             below = true;
@@ -268,10 +286,11 @@ class CacheWalk {
         folder.SubFolders([&](Folder& sub) {
             if (steps_.stopped()) return;
             const std::string name = nameOf(sub.Path());
-            at.push_back(name);
             std::string star;
             bool below = false;
-            if (const Pattern* pattern = match(at, star, below)) {
+            const Pattern* pattern = match(at, name, star, below);
+            at.push_back(name);
+            if (pattern) {
                 // On Linux the cache's folder goes too, as every folder of the cache always
                 // did; on Windows it lies in the browser's profile, whose shape stays.
                 const bool away = system_ == System::Linux;
@@ -293,12 +312,9 @@ class CacheWalk {
         });
         // A link where a cache lies (a cache moved to a larger disk and linked back) is that
         // cache's: kept with it, or deleted as itself, never followed.
-        const auto cacheOf = [&](std::string name, std::string& star) {
-            at.push_back(std::move(name));
+        const auto cacheOf = [&](std::string_view name, std::string& star) {
             bool below = false;
-            const Pattern* pattern = match(at, star, below);
-            at.pop_back();
-            return pattern;
+            return match(at, name, star, below);
         };
         // The other files all at once, where the file system can; what stays of them is handed
         // out again below, and left.
@@ -369,8 +385,8 @@ class CacheWalk {
         const std::string* base = baseOf(lock.base);
         if (base == nullptr) return false;
         std::string path = *base;
-        for (const std::string& part : parts(lock.path)) {
-            path = path_text::joined(path, part == "*" ? star : part);
+        for (const Part& part : parts(lock.path)) {
+            path = path_text::joined(path, part.text == "*" ? star : part.text);
         }
         return shell_.lockHeld(path);
     }

@@ -41,7 +41,8 @@ constexpr bool kStays = false;
 #ifdef _WIN32
 // %LOCALAPPDATA% and %APPDATA%: two profiles of a Chromium browser with their cookies and history
 // beside the caches, Firefox's cache with its profile in the other folder, a cheap cache, two
-// dear ones, and a folder no row knows, which the Windows step never touches.
+// dear ones (pip's in letters of another case than the table's, the same folder on Windows), and
+// a folder no row knows, which the Windows step never touches.
 const Item kItems[] = {
     {UserFolder::Caches, "Google/Chrome/User Data/Default/Cache/Cache_Data/f_000001", kGoes,
      kStays},
@@ -53,7 +54,7 @@ const Item kItems[] = {
     {UserFolder::Caches, "Mozilla/Firefox/Profiles/ab12.default/cache2/entries/E1", kGoes, kStays},
     {UserFolder::Settings, "Mozilla/Firefox/Profiles/ab12.default/cookies.sqlite", kStays, kStays},
     {UserFolder::Caches, "D3DSCache/0a1b/shader.idx", kGoes, kGoes},
-    {UserFolder::Caches, "pip/Cache/http/blob", kStays, kGoes},
+    {UserFolder::Caches, "Pip/cache/http/blob", kStays, kGoes},
     {UserFolder::Caches, "npm-cache/_cacache/index", kStays, kStays},
     {UserFolder::Caches, "SomeApp/data.bin", kStays, kStays},
 };
