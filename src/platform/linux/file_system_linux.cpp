@@ -398,6 +398,10 @@ class LinuxFolder final : public Folder {
             contentGone_ = false;
             return;
         }
+        if (walk::holdsNoFolder(self_.fd, self_.facts)) {
+            noteSelf();
+            return;
+        }
         rewinddir(listing_.get());
         std::vector<ino_t> done;  // gone through, not to be gone through again after a reopening
         while (listing_) {
@@ -733,6 +737,9 @@ bool LinuxFileSystem::deleteMatching(const std::string& path, bool force, Naming
     const auto opened = openFolder(folderPath, owned);
     if (!opened) return false;
     const OpenFolder folder = *opened;
+    // No folder to look for in a folder of files alone (a thumbnail cache's 100,000): its one
+    // listing is the files' own.
+    if (folders && walk::holdsNoFolder(folder.fd, folder.facts)) return false;
     UniqueFd own(openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     UniqueDir listing(own ? fdopendir(own.get()) : nullptr);
     if (!listing) return false;

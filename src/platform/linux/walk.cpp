@@ -361,14 +361,28 @@ void HandedFiles::run() {
 
 namespace {
 
+// The type of the file system a handle lies on (its magic number); 0 when it cannot be read.
+std::uint64_t fileSystemOf(int fd) {
+    struct statfs system {};
+    return fstatfs(fd, &system) == 0 ? static_cast<std::uint64_t>(system.f_type) : 0;
+}
+
+}  // namespace
+
+bool holdsNoFolder(int folderFd, const Facts& facts) {
+    if (facts.links != 2 || !S_ISDIR(facts.mode)) return false;
+    const std::uint64_t type = fileSystemOf(folderFd);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == TMPFS_MAGIC;
+}
+
+namespace {
+
 // Whether a listing's place (telldir) is a place of the folder's own, which a second listing of
 // it may start from (seekdir) whatever was deleted meanwhile: a cookie of the entry's hash or
 // index, as these file systems give for serving folders over the network. Elsewhere (tmpfs
 // before Linux 6.6, say) a place may be a count of entries, which deleting moves.
 bool placesHold(int folderFd) {
-    struct statfs system {};
-    if (fstatfs(folderFd, &system) != 0) return false;
-    const auto type = static_cast<std::uint64_t>(system.f_type);
+    const std::uint64_t type = fileSystemOf(folderFd);
     return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC;
 }
 

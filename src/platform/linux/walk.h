@@ -45,6 +45,12 @@ struct Facts {
 // statx of the named item relative to the folder (of the folder itself for ""); false with errno.
 bool factsOf(int folderFd, const char* name, Facts& facts);
 
+// Whether a folder, by the facts of its handle, holds no folder, without listing it: where the
+// file system counts a folder's subfolders in its links (ext2 to ext4, XFS, tmpfs), two are "."
+// and its name in its parent alone. Elsewhere (Btrfs gives one, as do overlays and ext4 past
+// 65,000 subfolders) it is not known, and false.
+bool holdsNoFolder(int folderFd, const Facts& facts);
+
 // Who walks: what unlinkat would allow this user, forecast when measuring.
 struct Caller {
     uid_t uid = 0;

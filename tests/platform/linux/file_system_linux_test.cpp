@@ -23,6 +23,7 @@
 
 #include "cleaning/cleaning_steps.h"
 #include "platform/linux/shell_linux.h"
+#include "platform/linux/walk.h"
 #include "platform/platform.h"
 #include "support/logging_file_system.h"
 #include "support/sandbox.h"
@@ -517,6 +518,30 @@ TEST_F(LinuxFileSystemTest, TemporaryFolderKeepsOtherUsersItems) {
     EXPECT_EQ(listing(temp + "/their-folder"), "x");
     // Theirs is not the user's to clean: it counts neither as removed nor as left.
     EXPECT_EQ(result.tally, (Tally{.removed = 1, .bytes = result.tally.bytes}));
+}
+
+// A folder of files alone is not listed for its folders: its links say it holds none. One that
+// holds a folder, or whose links say nothing (Btrfs, overlays), is.
+TEST_F(LinuxFileSystemTest, AFolderOfFilesAloneIsKnownByItsLinks) {
+    writeFile(sandbox.path("t/a"));
+    const auto holdsNoFolder = [&] {
+        const int fd = open(sandbox.path("t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        walk::Facts facts;
+        const bool known = walk::factsOf(fd, "", facts);
+        const bool none = known && walk::holdsNoFolder(fd, facts);
+        facts.links = 1;
+        EXPECT_FALSE(known && walk::holdsNoFolder(fd, facts));
+        close(fd);
+        return none;
+    };
+    if (!holdsNoFolder()) GTEST_SKIP() << "this file system counts no subfolders in links";
+    test::makeFolder(sandbox.path("t/sub"));
+    EXPECT_FALSE(holdsNoFolder());
+    writeFile(sandbox.path("t/sub/b"));
+    sandbox.requireInside(sandbox.path("t"));
+    emptyFolder(fileSystem, sandbox.path("t"));
+    EXPECT_EQ(listing(sandbox.path("t")), "");
+    EXPECT_TRUE(holdsNoFolder());
 }
 
 // A file's blocks are freed when its last name goes: a name elsewhere keeps them.
