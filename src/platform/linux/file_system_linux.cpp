@@ -542,10 +542,14 @@ LinuxFileSystem::LinuxFileSystem(std::string procRoot, std::function<bool()> pro
     : procRoot_(std::move(procRoot)),
       caller_(walk::Caller::current()),
       helper_(std::move(processorFree)) {
-    beginStep();
+    // What running processes hold is read when a step begins, or else when this file system
+    // first deletes or counts: not for one made and never used, nor twice for one made just
+    // before its first step.
+    prepareStep();
 }
 
 walk::Rules LinuxFileSystem::rules(bool force) {
+    if (!inUseRead_) readInUse();
     if (keepSince_) age_.since = *keepSince_;
     return {.inUse = inUse_,
             .caller = caller_,
@@ -568,10 +572,20 @@ LinuxFileSystem::~LinuxFileSystem() {
 }
 
 void LinuxFileSystem::startStep() {
+    prepareStep();
+    readInUse();
+}
+
+void LinuxFileSystem::readInUse() {
+    inUse_.scan(procRoot_);
+    inUseRead_ = true;
+}
+
+void LinuxFileSystem::prepareStep() {
     dropSweep();
     forgetParent();
     links_.clear();
-    inUse_.scan(procRoot_);
+    inUseRead_ = false;
     tempFolder_ = resolved(linux_env::tempDir());
     struct stat temp {};
     const bool haveTemp = !tempFolder_.empty() && stat(tempFolder_.c_str(), &temp) == 0;

@@ -102,6 +102,9 @@ class LinuxFileSystem final : public FileSystem {
 
   private:
     walk::Rules rules(bool force);
+    // A step's start but for what running processes hold, which readInUse() reads.
+    void prepareStep();
+    void readInUse();
     bool deleteMatching(const std::string& path, bool force, Naming naming, bool folders);
     bool deleteOne(std::string_view folderPath, const char* name, const std::string& path,
                    bool folders, const walk::Rules& rules);
@@ -116,6 +119,7 @@ class LinuxFileSystem final : public FileSystem {
     std::string procRoot_;
     std::string userDatabase_;  // "" for the system's own
     ItemsInUse inUse_;
+    bool inUseRead_ = false;  // since the step began
     walk::Caller caller_;
     std::string tempFolder_;  // resolved at each step, "" when there is none
     dev_t tempDevice_ = 0;

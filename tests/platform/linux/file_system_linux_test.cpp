@@ -544,6 +544,22 @@ TEST_F(LinuxFileSystemTest, AFolderOfFilesAloneIsKnownByItsLinks) {
     EXPECT_TRUE(holdsNoFolder());
 }
 
+// What running processes hold is read when the file system first deletes, also where no step
+// began: a file opened after the file system was made stays. A step reads it again.
+TEST_F(LinuxFileSystemTest, AFileOpenedBeforeTheFirstDeletionStays) {
+    const std::string file = sandbox.path("t/held.txt");
+    writeFile(file);
+    const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    sandbox.requireInside(sandbox.path("t"));
+    EXPECT_FALSE(fileSystem.DeleteFile(file, true));
+    EXPECT_TRUE(exists(file));
+    close(held);
+    fileSystem.beginStep();
+    EXPECT_TRUE(fileSystem.DeleteFile(file, true));
+    EXPECT_FALSE(exists(file));
+}
+
 // A file's blocks are freed when its last name goes: a name elsewhere keeps them.
 TEST_F(LinuxFileSystemTest, SpaceCountsOnceTheLastNameGoes) {
     writeFile(sandbox.path("t/shared-outside"), std::string(20'000, 's'));
