@@ -48,10 +48,12 @@ class StatAhead {
     // order, of 10,000 the same, of 33,000 and 100,000 a tenth faster in the inodes' order.
     static constexpr std::size_t kSortFrom = 8192;
     // The helper's share of a large gathering (see `run`). Two threads deleting in one folder
-    // wait for each other on its lock: on ext4, against no share, a folder of 100,000 files went
-    // in 0.96 of the time for 1.02 of the processor time with a sixteenth, in 0.92 for 1.05
-    // with an eighth.
-    static constexpr std::size_t kShareOf = 16;
+    // wait for each other on its lock, and the waiting one spins: on ext4, a folder of 100,000
+    // files went, against no share, in 0.96 to 0.98 of the time for 1.04 of the processor time
+    // with a sixteenth, in 0.95 to 0.99 for 0.99 to 1.03 with a thirty-second; against a
+    // sixteenth, a thirty-second took 0.98 to 1.02 of the time for 0.96 to 0.98 of the
+    // processor time (five series of 7 to 15 rounds).
+    static constexpr std::size_t kShareOf = 32;
     // Only the largest gatherings are shared: in smaller folders the walk's other ways of sharing
     // keep both threads busy in folders of their own, and a share only added to the processor
     // time (a chain of folders of 5,000 files: 1.04 of the floor's from 256 names, 1.02 from

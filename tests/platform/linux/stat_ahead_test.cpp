@@ -133,7 +133,7 @@ TEST(StatAheadTest, TheHelpersShareOfALargeGatheringComesOnceThroughItsOwnHandle
             EXPECT_TRUE(shared.empty());
             continue;
         }
-        // Its share is at most a sixteenth, the last items, in order.
+        // Its share is at most a kShareOf of the gathering, the last items, in order.
         ASSERT_GT(shared.size(), 0u);
         ASSERT_LE(shared.size(), gathering / StatAhead::kShareOf);
         for (std::size_t i = 0; i < shared.size(); ++i)
