@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -60,17 +62,40 @@ std::optional<MappedFile> mappedFile(std::string_view line) {
 }  // namespace
 
 void ItemsInUse::scan(const std::string& procRoot) {
-    open_.clear();
+    // The coarse clock is the one the file systems stamp items with: an item made after this
+    // moment has no time before it.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    since_ = now.tv_sec;
+    procRoot_ = procRoot;
+    looksAgain_.store(0, std::memory_order_relaxed);
+    open_ = read(procRoot, &own_);
+    std::sort(own_.begin(), own_.end());
+    open_.insert(open_.end(), own_.begin(), own_.end());
+    std::sort(open_.begin(), open_.end());
+    open_.erase(std::unique(open_.begin(), open_.end()), open_.end());
+}
+
+ItemsInUse::Items ItemsInUse::read(const std::string& procRoot, Items* own) {
+    Items open;
+    if (own != nullptr) own->clear();
     std::unordered_set<std::string> mappedPaths;
     UniqueDir processes(opendir(procRoot.c_str()));
-    if (!processes) return;
-    const auto add = [this](dev_t device, ino_t inode) { open_.emplace_back(device, inode); };
+    if (!processes) return open;
+    const std::string self = std::to_string(getpid());
+    Items* into = &open;
+    const auto add = [&into](dev_t device, ino_t inode) { into->emplace_back(device, inode); };
     const auto note = [&add](const std::string& path) {
         struct stat item {};
         if (stat(path.c_str(), &item) == 0) add(item.st_dev, item.st_ino);
     };
     while (const dirent* entry = readdir(processes.get())) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        into = &open;
+        if (entry->d_name == self) {
+            if (own == nullptr) continue;
+            into = own;
+        }
         const std::string base = procRoot + "/" + entry->d_name;
         note(base + "/cwd");
         if (UniqueDir fds(opendir((base + "/fd").c_str())); fds) {
@@ -93,12 +118,21 @@ void ItemsInUse::scan(const std::string& procRoot) {
             (void)std::fclose(maps);
         }
     }
-    std::sort(open_.begin(), open_.end());
-    open_.erase(std::unique(open_.begin(), open_.end()), open_.end());
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    return open;
 }
 
-bool ItemsInUse::holds(dev_t device, ino_t inode) const {
-    return std::binary_search(open_.begin(), open_.end(), std::pair<dev_t, ino_t>(device, inode));
+bool ItemsInUse::holds(dev_t device, ino_t inode, std::int64_t changed) const {
+    const std::pair<dev_t, ino_t> item(device, inode);
+    if (!std::binary_search(open_.begin(), open_.end(), item)) return false;
+    if (changed < since_ ||
+        looksAgain_.fetch_add(1, std::memory_order_relaxed) >= kMostLooksAgain) {
+        return true;
+    }
+    const Items now = read(procRoot_, nullptr);
+    return std::binary_search(now.begin(), now.end(), item) ||
+           std::binary_search(own_.begin(), own_.end(), item);
 }
 
 }  // namespace smetko

@@ -149,7 +149,8 @@ bool removeItem(const OpenFolder& parent, const char* name, const Facts& item, s
     if (S_ISDIR(item.mode)) return false;
     if (parent.ownerOnly && item.owner != rules.caller.uid) return false;
     if (counted != nullptr) *counted = true;
-    if (S_ISSOCK(item.mode) || S_ISFIFO(item.mode) || rules.inUse.holds(item.device, item.inode)) {
+    if (S_ISSOCK(item.mode) || S_ISFIFO(item.mode) ||
+        rules.inUse.holds(item.device, item.inode, item.newestChange)) {
         rules.count.left(&Tally::inUse);
         return false;
     }
@@ -245,7 +246,7 @@ Entered enterFolder(const OpenFolder& parent, const char* name, const Rules& rul
     }
     folder.inode = facts.inode;
     if (!mayGoInto(parent, facts, rules)) return folder;
-    folder.busy = rules.inUse.holds(facts.device, facts.inode);
+    folder.busy = rules.inUse.holds(facts.device, facts.inode, facts.newestChange);
     if (unreadable) {
         // Its content cannot be listed; only an empty one can go.
         if (staysItself(facts, folder.busy, rules)) return folder;
@@ -921,7 +922,7 @@ std::optional<bool> removeEmptied(const OpenFolder& parent, const char* name, co
     Facts facts;
     if (!factsOf(parent.fd, name, facts) || !S_ISDIR(facts.mode)) return std::nullopt;
     if (!mayGoInto(parent, facts, rules) ||
-        staysItself(facts, rules.inUse.holds(facts.device, facts.inode), rules))
+        staysItself(facts, rules.inUse.holds(facts.device, facts.inode, facts.newestChange), rules))
         return false;
     const int error = unlinkIn(parent.fd, name, AT_REMOVEDIR, rules.caller.uid);
     if (error == ENOTEMPTY || error == EEXIST) return std::nullopt;

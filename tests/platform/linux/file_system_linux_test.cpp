@@ -560,6 +560,32 @@ TEST_F(LinuxFileSystemTest, AFileOpenedBeforeTheFirstDeletionStays) {
     EXPECT_FALSE(exists(file));
 }
 
+// What processes hold is read when a step begins. An inode held then may be let go of and given
+// to an item made later, which would look held: an item that changed since is looked for again
+// among what the processes hold now. Here a process (of a /proc of the test's own) lets go of one
+// file after the reading and keeps the other.
+TEST_F(LinuxFileSystemTest, AnItemThatChangedSinceProcessesWereReadIsLookedForAgain) {
+    const std::string proc = sandbox.path("proc"), let = sandbox.path("t/let go"),
+                      kept = sandbox.path("t/kept");
+    writeFile(let);
+    writeFile(kept);
+    test::makeFolder(proc + "/4242/fd");
+    ASSERT_EQ(symlink(let.c_str(), (proc + "/4242/fd/3").c_str()), 0);
+    ASSERT_EQ(symlink(kept.c_str(), (proc + "/4242/fd/4").c_str()), 0);
+    sandbox.requireInside(sandbox.path("t"));
+    LinuxFileSystem withProcesses(proc, [] { return true; });
+    FileSystem& files = withProcesses;
+    withProcesses.beginStep();
+    ASSERT_EQ(unlink((proc + "/4242/fd/3").c_str()), 0);
+    EXPECT_TRUE(files.DeleteFile(let, true));
+    EXPECT_FALSE(exists(let));
+    EXPECT_FALSE(files.DeleteFile(kept, true));
+    EXPECT_TRUE(exists(kept));
+    Tally tally = withProcesses.tally();
+    tally.bytes = 0;
+    EXPECT_EQ(tally, (Tally{.removed = 1, .inUse = 1}));
+}
+
 // A file's blocks are freed when its last name goes: a name elsewhere keeps them.
 TEST_F(LinuxFileSystemTest, SpaceCountsOnceTheLastNameGoes) {
     writeFile(sandbox.path("t/shared-outside"), std::string(20'000, 's'));
