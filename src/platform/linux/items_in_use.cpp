@@ -118,8 +118,6 @@ ItemsInUse::Items ItemsInUse::read(const std::string& procRoot, Items* own) {
             (void)std::fclose(maps);
         }
     }
-    std::sort(open.begin(), open.end());
-    open.erase(std::unique(open.begin(), open.end()), open.end());
     return open;
 }
 
@@ -130,8 +128,9 @@ bool ItemsInUse::holds(dev_t device, ino_t inode, std::int64_t changed) const {
         looksAgain_.fetch_add(1, std::memory_order_relaxed) >= kMostLooksAgain) {
         return true;
     }
+    // One item to find: no sorting of the fresh reading.
     const Items now = read(procRoot_, nullptr);
-    return std::binary_search(now.begin(), now.end(), item) ||
+    return std::find(now.begin(), now.end(), item) != now.end() ||
            std::binary_search(own_.begin(), own_.end(), item);
 }
 

@@ -30,7 +30,7 @@ class ItemsInUse {
 
   private:
     using Items = std::vector<std::pair<dev_t, ino_t>>;
-    // What the processes hold, sorted; with `own`, this process's part apart, else none of it.
+    // What the processes hold, unsorted; with `own`, this process's part apart, else none of it.
     static Items read(const std::string& procRoot, Items* own);
 
     // Open, mapped, or a working folder; sorted once scanned. Looked up for every item a walk
