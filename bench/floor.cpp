@@ -1,8 +1,9 @@
-// smetko-floor FOLDER: empties FOLDER the cheapest way that still counts the space freed
-// exactly: one thread, and for each item one fstatat and one unlinkat, no rule looked at. What
-// it costs over rm -rf is what the count alone costs; what smetko-bench costs over it is what
-// the rules and the threads cost. Prints the items removed and the bytes freed.
-// Refuses to run unless SMETKO_BENCH_SANDBOX names a folder holding FOLDER.
+// smetko-floor FOLDER...: empties each FOLDER in turn the cheapest way that still counts the
+// space freed exactly: one thread, and for each item one fstatat and one unlinkat, no rule looked
+// at. What it costs over rm -rf is what the count alone costs; what smetko-bench costs over it is
+// what the rules and the threads cost. A trash is emptied as its files/ and info/ folders.
+// Prints the items removed and the bytes freed.
+// Refuses to run unless SMETKO_BENCH_SANDBOX names a folder holding every FOLDER.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,17 +61,22 @@ bool emptyFolder(int fd, Count& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: SMETKO_BENCH_SANDBOX=FOLDER smetko-floor FOLDER\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: SMETKO_BENCH_SANDBOX=FOLDER smetko-floor FOLDER...\n");
         return 2;
     }
-    if (!smetko::bench::inside(argv[1], smetko::bench::sandboxFolder())) {
-        std::fprintf(stderr, "smetko-floor: %s lies outside the sandbox\n", argv[1]);
-        return 2;
+    for (int i = 1; i < argc; ++i) {
+        if (!smetko::bench::inside(argv[i], smetko::bench::sandboxFolder())) {
+            std::fprintf(stderr, "smetko-floor: %s lies outside the sandbox\n", argv[i]);
+            return 2;
+        }
     }
-    const int fd = open(argv[1], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     Count count;
-    const bool emptied = fd >= 0 && emptyFolder(fd, count);
+    bool emptied = true;
+    for (int i = 1; i < argc; ++i) {
+        const int fd = open(argv[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        emptied = fd >= 0 && emptyFolder(fd, count) && emptied;
+    }
     std::printf("%llu %llu\n", static_cast<unsigned long long>(count.items),
                 static_cast<unsigned long long>(count.bytes));
     return emptied ? 0 : 1;

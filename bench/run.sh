@@ -1,24 +1,28 @@
 #!/bin/bash
 # Deletion benchmark: smetko-bench against `rm -rf` on identical trees, in the same run, in a
 # fresh sandbox in the build tree. Each tree is a copy (cp -a) of one template made before any
-# timing, and the two sides go first in turn. For empty files (which measure the program) and for
-# files of BYTES bytes, and for each of Smetko's three ways of deleting (empty: the temporary and
-# chosen folder steps; sweep: the cache step; bins: the trash step) and for the floor (one thread,
+# timing. For empty files (which measure the program) and for files of BYTES bytes, and for each
+# of Smetko's three ways of deleting (empty: the temporary and chosen folder steps; sweep: the
+# cache step; bins: the trash step), prints the median ratio of wall and processor time (user +
+# system, all threads) to rm -rf's: on a quiet machine, and for empty files again while another
+# process keeps one core busy. Each quiet round deletes a third copy with the floor (one thread,
 # one fstatat and one unlinkat per item, no rule: what the exact count alone costs over rm -rf;
-# bench/floor.cpp), prints the median ratio of wall and processor time (user + system, all
-# threads) to rm -rf's: on a quiet machine, and for empty files again while another process keeps
-# one core busy. Then the system calls per deleted entry (strace -f, a tree of 100 folders of 100
-# empty files: all threads, and the same without the look-ups of an item's facts that the count
-# of space freed reads), and peak memory against the number of files. Then measuring (what the windows' sizes and --dry-run do) against `du -s`
-# on the same tree of FOLDERS x FILES files of BYTES bytes: the median ratio of wall time, with a
-# warm cache and, where the machine lets the benchmark drop the caches, a cold one; the space
-# each counts; peak memory against files.
+# bench/floor.cpp), the three going first, second and last in turn, and the line gives Smetko's
+# processor time against the floor's of the same rounds and the floor's ratios to rm -rf's; with
+# a core busy, the two sides go first in turn. Then the system calls per deleted entry (strace -f,
+# a tree of 100 folders of 100 empty files: all threads, and the same without the look-ups of an
+# item's facts that the count of space freed reads), and peak memory against the number of
+# files. Then measuring (what the windows' sizes and --dry-run do) against `du -s` on the same
+# tree of FOLDERS x FILES files of BYTES bytes: the median ratio of wall time, with a warm cache
+# and, where the machine lets the benchmark drop the caches, a cold one; the space each counts;
+# peak memory against files.
 #   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
 # The ratios are measured on trees of every shape bench/make_tree.cpp makes (grouped, flat, wide,
 # deep, mixed: FOLDERS x FILES files each); files of BYTES bytes on the grouped shape only.
-# SMETKO_BENCH_MODES names fewer deleting modes (say "empty sweep"), SMETKO_BENCH_SHAPES fewer
-# shapes (say "wide"); SMETKO_BENCH_RATIOS_ONLY=1 stops after the ratios to rm -rf: all for
-# comparing one change quickly.
+# SMETKO_BENCH_MODES names fewer deleting modes (say "empty sweep"), or "floor" for the floor's
+# own pairs against rm -rf, quiet and with a core busy; SMETKO_BENCH_SHAPES fewer shapes (say
+# "wide"); SMETKO_BENCH_RATIOS_ONLY=1 stops after the ratios to rm -rf: all for comparing one
+# change quickly.
 # SMETKO_BENCH_BUILD names another folder holding smetko-bench and smetko-make-tree, to measure
 # an earlier build the same way.
 # On a machine with more than two processors everything runs on the first two it may use (the
@@ -98,13 +102,19 @@ target() { if [ "$1" = bins ]; then echo "$trash"; else echo "$trees/smetko"; fi
 deleter() { if [ "$1" = floor ]; then side=("$build/smetko-floor"); else side=("$build/smetko-bench" "$1"); fi; }
 
 
-# pairs COMMAND SIZE SHAPE: ROUNDS pairs on copies of one template, made on the first call for
-# the shape and size and kept for the other commands; prints the medians of the wall and
-# processor ratios and the last peak memory of both sides.
+# pairs COMMAND SIZE SHAPE [floor]: ROUNDS rounds on copies of one template, made on the first
+# call for the shape and size and kept for the other commands. With "floor", each round deletes a
+# third copy with the floor too, so that Smetko's processor time is set against the floor's of the
+# same rounds, and the three go first, second and last in turn; without, the two sides of each
+# pair go first in turn. Prints the medians of the wall and processor ratios to rm -rf's, the last
+# peak memory of both sides, and with "floor" the median of the rounds' ratios of Smetko's
+# processor time to the floor's and the medians of the floor's wall and processor ratios to
+# rm -rf's (else "- - -").
 template="$trees/template"
 pairs() {
-    local command="$1" size="$2" shape="$3"
-    local ratios=() cpu_ratios=() rm_kb=0 sm_kb=0 rm_args side
+    local command="$1" size="$2" shape="$3" with_floor="${4:-}"
+    local ratios=() cpu_ratios=() against_floor=() fl_ratios=() fl_cpu_ratios=()
+    local rm_kb=0 sm_kb=0 rm_args fl_args side order source copies copying copy
     deleter "$command"
     mkdir -p "$template"
     if [ "$command" = bins ]; then
@@ -113,46 +123,80 @@ pairs() {
         [ -d "$template/tree" ] || make_tree "$template/tree" "$folders" "$files" "$size" "$shape"
     fi
     for round in $(seq "$rounds"); do
-        mkdir -p "$trees/rm"
-        # Both copies at once, before any timing.
+        mkdir -p "$trees/rm" "$trees/fl"
+        # Every copy at once, before any timing (waiting for the copies alone: the process keeping
+        # a core busy runs on).
         if [ "$command" = bins ]; then
-            cp -a "$template/Trash" "$trees/rm/Trash" & cp -a "$template/Trash" "$trash"
+            source="$template/Trash" copies=("$trees/rm/Trash" "$trash" "$trees/fl/Trash")
             rm_args=("$trees/rm/Trash/files" "$trees/rm/Trash/info")
+            fl_args=("$trees/fl/Trash/files" "$trees/fl/Trash/info")
         else
-            cp -a "$template/tree" "$trees/rm/tree" & cp -a "$template/tree" "$trees/smetko"
+            source="$template/tree" copies=("$trees/rm/tree" "$trees/smetko" "$trees/fl/tree")
             rm_args=("$trees/rm/tree")
+            fl_args=("$trees/fl/tree")
         fi
-        wait $!
+        [ -n "$with_floor" ] || copies=("${copies[@]:0:2}")
+        copying=()
+        for copy in "${copies[@]}"; do
+            cp -a "$source" "$copy" &
+            copying+=($!)
+        done
+        wait "${copying[@]}"
         sync
-        if [ $((round % 2)) -eq 1 ]; then
-            read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
-            read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")")
+        if [ -n "$with_floor" ]; then
+            case $(((round - 1) % 3)) in
+                0) order="rm sm fl" ;;
+                1) order="sm fl rm" ;;
+                *) order="fl rm sm" ;;
+            esac
+        elif [ $((round % 2)) -eq 1 ]; then
+            order="rm sm"
         else
-            read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")")
-            read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}")
+            order="sm rm"
         fi
+        for who in $order; do
+            case $who in
+                rm) read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}") ;;
+                sm) read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")") ;;
+                fl) read -r fl_s _ fl_c < <(measure "$build/smetko-floor" "${fl_args[@]}") ;;
+            esac
+        done
         left="$(target "$command")"
         [ "$command" != bins ] || left="$left/files $left/info"
+        [ -z "$with_floor" ] || left="$left ${fl_args[*]}"
         # shellcheck disable=SC2086
-        [ -z "$(find $left -mindepth 1 | head -n 1)" ] || { echo "smetko-bench $command left items" >&2; exit 1; }
-        rm -rf "$(target "$command")" "$trees/rm"
+        [ -z "$(find $left -mindepth 1 | head -n 1)" ] || { echo "smetko-bench $command or the floor left items" >&2; exit 1; }
+        rm -rf "$(target "$command")" "$trees/rm" "$trees/fl"
         ratios+=("$(ratio "$sm_s" "$rm_s")")
         cpu_ratios+=("$(ratio "$sm_c" "$rm_c")")
+        if [ -n "$with_floor" ]; then
+            against_floor+=("$(ratio "$sm_c" "$fl_c")")
+            fl_ratios+=("$(ratio "$fl_s" "$rm_s")")
+            fl_cpu_ratios+=("$(ratio "$fl_c" "$rm_c")")
+        fi
         rm_kb=$rm_m sm_kb=$sm_m
     done
-    echo "$(printf '%s\n' "${ratios[@]}" | median) $(printf '%s\n' "${cpu_ratios[@]}" | median) $sm_kb $rm_kb"
+    local floor_figures="- - -"
+    [ -z "$with_floor" ] || floor_figures="$(printf '%s\n' "${against_floor[@]}" | median) $(printf '%s\n' "${fl_ratios[@]}" | median) $(printf '%s\n' "${fl_cpu_ratios[@]}" | median)"
+    echo "$(printf '%s\n' "${ratios[@]}" | median) $(printf '%s\n' "${cpu_ratios[@]}" | median) $sm_kb $rm_kb $floor_figures"
 }
 
-echo "trees: $((folders * files)) files of each shape, $rounds pairs each"
-echo "ratio to rm -rf (median of pairs): wall, processor time"
+echo "trees: $((folders * files)) files of each shape, $rounds rounds each"
+echo "ratio to rm -rf (median of rounds): wall, processor time; quiet, also processor time against"
+echo "the floor's of the same rounds, and the floor's own ratios"
 for shape in ${SMETKO_BENCH_SHAPES:-grouped flat wide deep mixed}; do
     sizes=0
     [ "$shape" != grouped ] || sizes="$(printf "%s\n" 0 "$bytes" | sort -un)"
     for size in $sizes; do
-        for command in ${SMETKO_BENCH_MODES:-empty sweep bins floor}; do
-            read -r wall cpu sm_kb rm_kb < <(pairs "$command" "$size" "$shape")
+        for command in ${SMETKO_BENCH_MODES:-empty sweep bins}; do
+            with_floor=floor
+            [ "$command" != floor ] || with_floor=
+            read -r wall cpu sm_kb rm_kb against fl_wall fl_cpu < \
+                <(pairs "$command" "$size" "$shape" "$with_floor")
             line="$(printf '%-7s %-6s %5s-byte files: quiet %s wall, %s processor' "$shape" \
                 "$command" "$size" "$wall" "$cpu")"
+            [ -z "$with_floor" ] ||
+                line="$line ($against of the floor's; the floor $fl_wall wall, $fl_cpu processor)"
             if [ "$size" = 0 ]; then
                 busy_start
                 read -r busy_wall busy_cpu _ _ < <(pairs "$command" "$size" "$shape")
