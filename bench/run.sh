@@ -7,7 +7,7 @@
 # system, all threads) to rm -rf's: on a quiet machine, and for empty files again while another
 # process keeps one core busy. Each quiet round deletes a third copy with the floor (one thread,
 # one fstatat and one unlinkat per item, no rule: what the exact count alone costs over rm -rf;
-# bench/floor.cpp), the three going first, second and last in turn, and the line gives Smetko's
+# bench/floor.cpp), the three going in every order in turn, and the line gives Smetko's
 # processor time against the floor's of the same rounds and the floor's ratios to rm -rf's; with
 # a core busy, the two sides go first in turn. Then the system calls per deleted entry (strace -f,
 # a tree of 100 folders of 100 empty files: all threads, and the same without the look-ups of an
@@ -16,7 +16,8 @@
 # tree of FOLDERS x FILES files of BYTES bytes: the median ratio of wall time, with a warm cache
 # and, where the machine lets the benchmark drop the caches, a cold one; the space each counts;
 # peak memory against files.
-#   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 5 1000 100 4096)
+#   bench/run.sh [ROUNDS] [FOLDERS] [FILES] [BYTES]      (default 6 1000 100 4096)
+# In ROUNDS a multiple of six, every side of a round goes in every place equally often.
 # The ratios are measured on trees of every shape bench/make_tree.cpp makes (grouped, flat, wide,
 # deep, mixed: FOLDERS x FILES files each); files of BYTES bytes on the grouped shape only.
 # SMETKO_BENCH_MODES names fewer deleting modes (say "empty sweep"), or "floor" for the floor's
@@ -45,7 +46,7 @@ if [ -z "${SMETKO_BENCH_PINNED:-}" ] && [ "${SMETKO_BENCH_CPUS:-}" != all ]; the
     fi
 fi
 build="${SMETKO_BENCH_BUILD:-$here/../build/linux/bench}"
-rounds="${1:-5}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
+rounds="${1:-6}" folders="${2:-1000}" files="${3:-100}" bytes="${4:-4096}"
 [ -x "$build/smetko-bench" ] || { echo "build first: make build-linux" >&2; exit 1; }
 
 # shellcheck source=scripts/sandbox.sh
@@ -105,8 +106,8 @@ deleter() { if [ "$1" = floor ]; then side=("$build/smetko-floor"); else side=("
 # pairs COMMAND SIZE SHAPE [floor]: ROUNDS rounds on copies of one template, made on the first
 # call for the shape and size and kept for the other commands. With "floor", each round deletes a
 # third copy with the floor too, so that Smetko's processor time is set against the floor's of the
-# same rounds, and the three go first, second and last in turn; without, the two sides of each
-# pair go first in turn. Prints the medians of the wall and processor ratios to rm -rf's, the last
+# same rounds, and the three go in every order in turn; without, the two sides of each pair go
+# first in turn. Prints the medians of the wall and processor ratios to rm -rf's, the last
 # peak memory of both sides, and with "floor" the median of the rounds' ratios of Smetko's
 # processor time to the floor's and the medians of the floor's wall and processor ratios to
 # rm -rf's (else "- - -").
@@ -144,10 +145,16 @@ pairs() {
         wait "${copying[@]}"
         sync
         if [ -n "$with_floor" ]; then
-            case $(((round - 1) % 3)) in
+            # Every order once in six rounds: a later place in a round costs more processor time
+            # (on flat, rm -rf took about a tenth more last than first), so each side takes each
+            # place equally often.
+            case $(((round - 1) % 6)) in
                 0) order="rm sm fl" ;;
                 1) order="sm fl rm" ;;
-                *) order="fl rm sm" ;;
+                2) order="fl rm sm" ;;
+                3) order="fl sm rm" ;;
+                4) order="sm rm fl" ;;
+                *) order="rm fl sm" ;;
             esac
         elif [ $((round % 2)) -eq 1 ]; then
             order="rm sm"
