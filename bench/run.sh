@@ -65,7 +65,7 @@ trash="$XDG_DATA_HOME/Trash"
 
 # wall seconds, peak kilobytes and processor seconds (user + system) of one command
 measure() { /usr/bin/time -f "%e %M %U %S" "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ print $1, $2, $3 + $4 }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }'; }
 
 # make_tree FOLDER FOLDERS FILES BYTES [SHAPE]: the tree, or for a trash (FOLDER ending in /Trash)
