@@ -71,7 +71,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 1) }'
 # make_tree FOLDER FOLDERS FILES BYTES [SHAPE]: the tree, or for a trash (FOLDER ending in /Trash)
 # the tree as its files/ with a record in info/ for each trashed item.
 make_tree() {
-    local folder="$1"
+    local folder="$1" item
     sync
     if [[ "$folder" == */Trash ]]; then
         mkdir -p "$folder/info"
@@ -115,35 +115,13 @@ template="$trees/template"
 pairs() {
     local command="$1" size="$2" shape="$3" with_floor="${4:-}"
     local ratios=() cpu_ratios=() against_floor=() fl_ratios=() fl_cpu_ratios=()
-    local rm_kb=0 sm_kb=0 rm_args fl_args side order source copies copying copy
+    local rm_kb=0 sm_kb=0 copy order who place copying left at args
     deleter "$command"
+    copy=tree
+    [ "$command" != bins ] || copy=Trash
     mkdir -p "$template"
-    if [ "$command" = bins ]; then
-        [ -d "$template/Trash" ] || make_tree "$template/Trash" "$folders" "$files" "$size" "$shape"
-    else
-        [ -d "$template/tree" ] || make_tree "$template/tree" "$folders" "$files" "$size" "$shape"
-    fi
+    [ -d "$template/$copy" ] || make_tree "$template/$copy" "$folders" "$files" "$size" "$shape"
     for round in $(seq "$rounds"); do
-        mkdir -p "$trees/rm" "$trees/fl"
-        # Every copy at once, before any timing (waiting for the copies alone: the process keeping
-        # a core busy runs on).
-        if [ "$command" = bins ]; then
-            source="$template/Trash" copies=("$trees/rm/Trash" "$trash" "$trees/fl/Trash")
-            rm_args=("$trees/rm/Trash/files" "$trees/rm/Trash/info")
-            fl_args=("$trees/fl/Trash/files" "$trees/fl/Trash/info")
-        else
-            source="$template/tree" copies=("$trees/rm/tree" "$trees/smetko" "$trees/fl/tree")
-            rm_args=("$trees/rm/tree")
-            fl_args=("$trees/fl/tree")
-        fi
-        [ -n "$with_floor" ] || copies=("${copies[@]:0:2}")
-        copying=()
-        for copy in "${copies[@]}"; do
-            cp -a "$source" "$copy" &
-            copying+=($!)
-        done
-        wait "${copying[@]}"
-        sync
         if [ -n "$with_floor" ]; then
             # Every order once in six rounds: a later place in a round costs more processor time
             # (on flat, rm -rf took about a tenth more last than first), so each side takes each
@@ -161,19 +139,46 @@ pairs() {
         else
             order="sm rm"
         fi
+        # The side going K-th deletes the copy made K-th, in places/K: where a copy lies and when
+        # it was made count too (on wide, the floor took 1.05 of its own processor time in the
+        # folder Smetko's copy had), and go with the place in the round. Every copy at once,
+        # before any timing (waiting for the copies alone: the process keeping a core busy runs
+        # on).
+        copying=() place=0
         for who in $order; do
+            place=$((place + 1))
+            mkdir -p "$trees/places/$place"
+            cp -a "$template/$copy" "$trees/places/$place/$copy" &
+            copying+=($!)
+        done
+        wait "${copying[@]}"
+        sync
+        place=0 left=()
+        for who in $order; do
+            place=$((place + 1))
+            at="$trees/places/$place/$copy" args=("$at")
+            [ "$command" != bins ] || args=("$at/files" "$at/info")
             case $who in
-                rm) read -r rm_s rm_m rm_c < <(measure rm -rf "${rm_args[@]}") ;;
-                sm) read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$(target "$command")") ;;
-                fl) read -r fl_s _ fl_c < <(measure "$build/smetko-floor" "${fl_args[@]}") ;;
+                rm) read -r rm_s rm_m rm_c < <(measure rm -rf "${args[@]}") ;;
+                sm)
+                    if [ "$command" = bins ]; then
+                        # The trash step empties the home trash: this copy, for the round.
+                        read -r sm_s sm_m sm_c < <(XDG_DATA_HOME="$trees/places/$place" \
+                            measure "${side[@]}" "$at")
+                    else
+                        read -r sm_s sm_m sm_c < <(measure "${side[@]}" "$at")
+                    fi
+                    left+=("${args[@]}")
+                    ;;
+                fl)
+                    read -r fl_s _ fl_c < <(measure "$build/smetko-floor" "${args[@]}")
+                    left+=("${args[@]}")
+                    ;;
             esac
         done
-        left="$(target "$command")"
-        [ "$command" != bins ] || left="$left/files $left/info"
-        [ -z "$with_floor" ] || left="$left ${fl_args[*]}"
-        # shellcheck disable=SC2086
-        [ -z "$(find $left -mindepth 1 | head -n 1)" ] || { echo "smetko-bench $command or the floor left items" >&2; exit 1; }
-        rm -rf "$(target "$command")" "$trees/rm" "$trees/fl"
+        [ -z "$(find "${left[@]}" -mindepth 1 | head -n 1)" ] ||
+            { echo "smetko-bench $command or the floor left items" >&2; exit 1; }
+        rm -rf "$trees/places"
         ratios+=("$(ratio "$sm_s" "$rm_s")")
         cpu_ratios+=("$(ratio "$sm_c" "$rm_c")")
         if [ -n "$with_floor" ]; then
