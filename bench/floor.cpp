@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "sandbox.h"
 
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: SMETKO_BENCH_SANDBOX=FOLDER smetko-floor FOLDER...\n");
         return 2;
     }
+    const std::string sandbox = smetko::bench::sandboxFolder();
     for (int i = 1; i < argc; ++i) {
-        if (!smetko::bench::inside(argv[i], smetko::bench::sandboxFolder())) {
+        if (!smetko::bench::inside(argv[i], sandbox)) {
             std::fprintf(stderr, "smetko-floor: %s lies outside the sandbox\n", argv[i]);
             return 2;
         }

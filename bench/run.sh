@@ -115,7 +115,7 @@ template="$trees/template"
 pairs() {
     local command="$1" size="$2" shape="$3" with_floor="${4:-}"
     local ratios=() cpu_ratios=() against_floor=() fl_ratios=() fl_cpu_ratios=()
-    local rm_kb=0 sm_kb=0 copy order who place copying left at args
+    local rm_kb=0 sm_kb=0 copy order=() place copying left at args
     deleter "$command"
     copy=tree
     [ "$command" != bins ] || copy=Trash
@@ -127,38 +127,36 @@ pairs() {
             # (on flat, rm -rf took about a tenth more last than first), so each side takes each
             # place equally often.
             case $(((round - 1) % 6)) in
-                0) order="rm sm fl" ;;
-                1) order="sm fl rm" ;;
-                2) order="fl rm sm" ;;
-                3) order="fl sm rm" ;;
-                4) order="sm rm fl" ;;
-                *) order="rm fl sm" ;;
+                0) order=(rm sm fl) ;;
+                1) order=(sm fl rm) ;;
+                2) order=(fl rm sm) ;;
+                3) order=(fl sm rm) ;;
+                4) order=(sm rm fl) ;;
+                *) order=(rm fl sm) ;;
             esac
         elif [ $((round % 2)) -eq 1 ]; then
-            order="rm sm"
+            order=(rm sm)
         else
-            order="sm rm"
+            order=(sm rm)
         fi
-        # The side going K-th deletes the copy made K-th, in places/K: where a copy lies and when
+        # The side going K-th deletes the copy made K-th, in places/K (from 0): where a copy lies and when
         # it was made count too (on wide, the floor took 1.05 of its own processor time in the
         # folder Smetko's copy had), and go with the place in the round. Every copy at once,
         # before any timing (waiting for the copies alone: the process keeping a core busy runs
         # on).
-        copying=() place=0
-        for who in $order; do
-            place=$((place + 1))
+        copying=()
+        for place in "${!order[@]}"; do
             mkdir -p "$trees/places/$place"
             cp -a "$template/$copy" "$trees/places/$place/$copy" &
             copying+=($!)
         done
         wait "${copying[@]}"
         sync
-        place=0 left=()
-        for who in $order; do
-            place=$((place + 1))
+        left=()
+        for place in "${!order[@]}"; do
             at="$trees/places/$place/$copy" args=("$at")
             [ "$command" != bins ] || args=("$at/files" "$at/info")
-            case $who in
+            case ${order[place]} in
                 rm) read -r rm_s rm_m rm_c < <(measure rm -rf "${args[@]}") ;;
                 sm)
                     if [ "$command" = bins ]; then
