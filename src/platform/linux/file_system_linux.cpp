@@ -19,6 +19,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/linux/environment.h"
@@ -403,13 +404,15 @@ class LinuxFolder final : public Folder {
             return;
         }
         rewinddir(listing_.get());
-        std::vector<ino_t> done;  // gone through, not to be gone through again after a reopening
+        // Gone through, not to be gone through again after a reopening: looked up for every
+        // entry, so in one step however many folders there are (a cache holds tens of thousands).
+        std::unordered_set<ino_t> done;
         while (listing_) {
             const dirent* entry = readdir(listing_.get());
             if (entry == nullptr) break;
             if (isDotOrDotDot(entry->d_name) ||
                 (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) ||
-                std::find(done.begin(), done.end(), entry->d_ino) != done.end()) {
+                done.contains(entry->d_ino)) {
                 continue;
             }
             UniqueFd fd(openat(listing_.fd(), entry->d_name,
@@ -430,7 +433,7 @@ class LinuxFolder final : public Folder {
                 continue;
             }
             fd.release();
-            done.push_back(entry->d_ino);
+            done.insert(entry->d_ino);
             const bool childInTemp = self_.ownerOnly || (facts.device == listed_.tempDevice &&
                                                          facts.inode == listed_.tempInode);
             const std::string name = entry->d_name;  // the listing may be read again meanwhile

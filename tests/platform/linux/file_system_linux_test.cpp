@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <sched.h>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <filesystem>
@@ -599,6 +600,33 @@ TEST_F(LinuxFileSystemTest, SpaceCountsOnceTheLastNameGoes) {
     EXPECT_EQ(listing(sandbox.path("t")), "");
     EXPECT_EQ(result.tally,
               (Tally{.removed = 3, .bytes = static_cast<std::uint64_t>(twice.st_blocks) * 512}));
+}
+
+// Thirty levels below a folder, past the listings the folders keep open, its listing is closed,
+// and it starts again from its first entry once the walk comes back up: each folder is still
+// handed out once.
+TEST_F(LinuxFileSystemTest, ReopenedListingHandsOutNoFolderTwice) {
+    const std::string cache = sandbox.path("cache");
+    std::vector<std::string> expected;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        std::string at = cache + "/x/" + name;
+        expected.push_back(at);
+        for (int level = 0; level < 30; ++level) expected.push_back(at += "/n");
+        writeFile(at + "/file");
+    }
+    sandbox.requireInside(cache);
+    const auto top = fileSystem.GetFolder(cache);
+    ASSERT_TRUE(top);
+    std::vector<std::string> seen;
+    std::function<void(Folder&)> visit = [&](Folder& folder) {
+        seen.push_back(folder.Path());
+        folder.SubFolders(visit);
+    };
+    top->SubFolders(visit);
+    std::erase(seen, cache + "/x");
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
 }
 
 // The sweep deletes a folder it has just gone through as an item of its parent's listing. Were
