@@ -70,7 +70,6 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Smetko.lnk"
     ; The logon run's entry: left behind, Windows would start a program that is gone.
     Delete "$SMSTARTUP\Smetko.lnk"
-    DeleteRegKey HKCU "${UNINSTALL_KEY}"
     ; The settings and the record of runs stay unless the user says otherwise: a silent uninstall
     ; keeps them, unless told /REMOVESETTINGS.
     ${GetParameters} $R0
@@ -85,4 +84,6 @@ Section "Uninstall"
     Delete "$LOCALAPPDATA\Smetko\runs.log.new"
     RMDir "$LOCALAPPDATA\Smetko"
   keep:
+    ; The registration last: an uninstaller that did not get this far can be run again.
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
