@@ -405,7 +405,8 @@ class LinuxFolder final : public Folder {
         }
         rewinddir(listing_.get());
         // Gone through, not to be gone through again after a reopening: looked up for every
-        // entry, so in one step however many folders there are (a cache holds tens of thousands).
+        // entry, so in one step however many folders there are (a cache may hold tens of
+        // thousands).
         std::unordered_set<ino_t> done;
         while (listing_) {
             const dirent* entry = readdir(listing_.get());
