@@ -35,7 +35,13 @@ namespace smetko {
 //
 // One gathering at a time: `run` must not be called again from its own callback, and nothing may
 // be added meanwhile (see `free`). Its owner's walks gather only while it is free.
-class StatAhead {
+//
+// Each lies on cache lines of its own. A file system keeps two side by side, one for the walk on
+// each thread, and `run` writes its place for every item: where the object came to lie so that
+// this place shared a line with the other's names, each thread's next item missed the cache. On
+// 1,000 folders of 100 files the cache step took 1.109 of the floor's processor time so, 1.085
+// with lines of their own (sixteen rounds).
+class alignas(64) StatAhead {
   public:
     // A folder of up to kMost items is gathered whole, and so deleted in one pass through the
     // inodes' order. On ext4, a folder of 100,000 files went in gatherings of 65,536 names in
